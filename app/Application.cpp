@@ -118,7 +118,7 @@ void CBrowser::FirstIdle() {
     selection.Enable(true);
     if (SettingsStore::Instance().ReadBool("1ShowQuickStart") && !reportStartup_)
         window_->RunQuickStart(true);
-    window_->LoadSites();
+    window_->Sites().LoadSites();
     Process(pending_);
     pending_.clear();
     if (!folder.isEmpty() && selection.CurrentFolder() == folder) {
@@ -198,7 +198,7 @@ void CBrowser::Process(const QStringList& arguments) {
                 SelectionCoordinator::Instance().SelectFile(
                     QString::fromStdString(site->GetHomePage()));
             else
-                window_->TrackSite(folder);
+                window_->Sites().TrackSite(folder);
         } else if (argument == "--screenshot") {
             ++i;
         } else if (!argument.startsWith("--") && QFileInfo::exists(argument)) {

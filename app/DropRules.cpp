@@ -1,5 +1,6 @@
 #include "app/DropRules.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "core/platform/Drives.h"
@@ -42,8 +43,9 @@ DropEffect DecideDropEffect(const QStringList& paths, Qt::KeyboardModifiers keys
 
 int DropRefusal(const QStringList& paths, const QString& targetFolder) {
     if (paths.isEmpty()) return 0;
-    const QString first = QFileInfo(paths.front()).absoluteFilePath();
-    const QString target = QFileInfo(targetFolder).absoluteFilePath();
+    // Folders are named with or without a trailing separator.
+    const QString first = QDir::cleanPath(QFileInfo(paths.front()).absoluteFilePath());
+    const QString target = QDir::cleanPath(QFileInfo(targetFolder).absoluteFilePath());
     if (QFileInfo(first).absolutePath() == target || first == target) return 268;
     if (QFileInfo(first).isDir() && target.startsWith(first + "/")) return 267;
     return 0;

@@ -22,7 +22,6 @@
 #include <QWindow>
 
 #include "app/Choosers.h"
-#include "app/DropRules.h"
 #include "app/HelpViewer.h"
 #include "app/QuickStart.h"
 #include "core/platform/Drives.h"
@@ -32,54 +31,24 @@
 #include "core/settings/SettingsStore.h"
 #include "core/strings/PathText.h"
 #include "core/strings/Strings.h"
-#include "dialogs/GDlgEditor.h"
-#include "dialogs/GDlgFixAll.h"
-#include "dialogs/GDlgFixLink.h"
 #include "dialogs/GDlgOptions.h"
-#include "dialogs/GDlgOrphans.h"
-#include "dialogs/GDlgReports.h"
-#include "dialogs/GDlgSites.h"
-#include "dialogs/GDlgWarn.h"
-#include "engine/commands/SiteCommands.h"
-#include "engine/commands/UniqueNames.h"
-#include "engine/model/SiteLoader.h"
 #include "engine/model/SiteRegistry.h"
-#include "engine/report/Overview.h"
-#include "engine/report/StatisticsReport.h"
-#include "engine/services/Browse.h"
 #include "engine/services/UiServices.h"
 #include "ui/components/Clipboard.h"
+#include "ui/components/QtText.h"
 #include "ui/components/SelectionCoordinator.h"
 
 namespace tw::app {
 
 using ui::ClipboardPaths;
 using ui::OfferPaths;
+using ui::Q;
+using ui::S;
 using ui::SelectionCoordinator;
 
 namespace {
 
 constexpr int kMinPane = 50;
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string S(const QString& text) {
-    return text.toStdString();
-}
-
-std::vector<std::string> S(const QStringList& texts) {
-    std::vector<std::string> out;
-    for (const QString& text : texts) out.push_back(text.toStdString());
-    return out;
-}
-
-QStringList Q(const std::vector<std::string>& texts) {
-    QStringList out;
-    for (const std::string& text : texts) out << QString::fromStdString(text);
-    return out;
-}
 
 // The part of a menu text before its key ("&Undo move\tCtrl+Z" -> "&Undo move").
 QString TextPart(std::string_view text) {
@@ -105,7 +74,7 @@ bool IsHtmlOrImage(const QString& path) {
 
 }  // namespace
 
-CMainFrame::CMainFrame() {
+CMainFrame::CMainFrame() : sites_(Host()), fileOps_(Host()) {
     setWindowTitle("Tidewright");
     setMinimumSize(400, 300);
     bindings_ = MakeBindings();
@@ -261,18 +230,27 @@ void CMainFrame::BuildPanes() {
             treeView_->ClearCutMarks();
         }
     });
-    connect(fileView_, &views::GViewFile::DropRequested, this, &CMainFrame::Drop);
-    connect(treeView_, &views::GViewTree::DropRequested, this, &CMainFrame::Drop);
-    connect(fileView_, &views::GViewFile::OpenRequested, this, &CMainFrame::OpenPath);
+    const auto drop = [this](const QStringList& paths, const QString& folder,
+                             Qt::KeyboardModifiers keys) { fileOps_.Drop(paths, folder, keys); };
+    const auto open = [this](const QString& path) { fileOps_.Open({path}); };
+    connect(fileView_, &views::GViewFile::DropRequested, this, drop);
+    connect(treeView_, &views::GViewTree::DropRequested, this, drop);
+    connect(fileView_, &views::GViewFile::OpenRequested, this, open);
     const views::PaneActions paneActions{actions_.value(kTrackSite), actions_.value(kViewDetails),
                                          actions_.value(kViewLinks)};
     thirdPane_ = new views::GThirdPane(paneActions);
     links_->SetView(thirdPane_);
     connect(thirdPane_, &views::GThirdPane::KindChanged, this, &CMainFrame::ApplyPaneBars);
-    connect(thirdPane_, &views::GThirdPane::OpenRequested, this, &CMainFrame::OpenPath);
+    connect(thirdPane_, &views::GThirdPane::OpenRequested, this, open);
     connect(thirdPane_, &views::GThirdPane::FileChosen, this,
             [](const QString& path) { SelectionCoordinator::Instance().SelectFile(path); });
-    connect(thirdPane_, &views::GThirdPane::RepairRequested, this, &CMainFrame::RepairLink);
+    connect(thirdPane_, &views::GThirdPane::RepairRequested, this,
+            [this](const QString& page, int urlIndex) {
+                const std::vector<EUrl>& urls = thirdPane_->Links()->List()->Urls();
+                if (urlIndex < 0 || static_cast<std::size_t>(urlIndex) >= urls.size()) return;
+                sites_.RepairLink(page, urls[static_cast<std::size_t>(urlIndex)],
+                                  [this](const QString& path) { fileOps_.EditFile(path); });
+            });
     qApp->installEventFilter(this);
     auto* next = new QShortcut(QKeySequence(Qt::Key_F6), this);
     connect(next, &QShortcut::activated, this, [this] { FocusNextPane(true); });
@@ -569,6 +547,19 @@ bool CMainFrame::ExecuteCommand(std::unique_ptr<ECommand> command) {
     return ok;
 }
 
+ControllerHost CMainFrame::Host() {
+    ControllerHost host;
+    host.run = [this](std::unique_ptr<ECommand> command) {
+        return ExecuteCommand(std::move(command));
+    };
+    host.status = [this](const QString& text, bool flash) { ShowStatusMessage(text, flash); };
+    host.refresh = [this] { RefreshPanes(); };
+    host.sitesChanged = [this] { WatchSites(); };
+    host.runLater = [this](CommandId id) { QTimer::singleShot(0, this, [this, id] { Run(id); }); };
+    host.parent = this;
+    return host;
+}
+
 void CMainFrame::OnChanges(const ChangeBatch& batch) {
     treeView_->Apply(batch);
     fileView_->Apply(batch);
@@ -577,85 +568,18 @@ void CMainFrame::OnChanges(const ChangeBatch& batch) {
 }
 
 void CMainFrame::RenameTo(const QString& path, const QString& newName) {
-    const QString target = QFileInfo(path).absolutePath() + "/" + newName;
-    // Another item of that name (not the same one in other letter case), or a name no file can
-    // have: the editor opens again with the reason in the status bar.
-    const char* problem = nullptr;
-    if (newName.isEmpty() || newName.contains('/') || newName == "." || newName == "..")
-        problem = "Error: an invalid character for a file name was entered";
-    else if (QFileInfo::exists(target) && target.compare(path, Qt::CaseInsensitive) != 0)
-        problem = "Error: the file or folder name you entered was already in use";
-    if (problem) {
-        ShowStatusMessage(problem, true);
+    const bool fromTree = treeView_->hasFocus();
+    if (!fileOps_.RenameTo(path, newName)) {
+        // The editor opens again; the reason is in the status bar.
         QTimer::singleShot(0, this, [this] { Run(kRenameFile); });
         return;
     }
-    const bool fromTree = treeView_->hasFocus();
-    ExecuteCommand(std::make_unique<ESiteRenameCommand>(S(path), S(target)));
+    const QString target = QFileInfo(path).absolutePath() + "/" + newName;
     // A folder renamed in the tree stays the current folder under its new name.
     if (fromTree)
         SelectionCoordinator::Instance().SelectDir(target);
     else
         SelectionCoordinator::Instance().SelectFile(target);
-}
-
-void CMainFrame::Drop(const QStringList& paths, const QString& folder, Qt::KeyboardModifiers keys) {
-    DropEffect effect = DecideDropEffect(paths, keys, folder);
-    if (effect == DropEffect::Ask) {
-        // The drop menu, at the mouse; its first item is the default.
-        QMenu menu(this);
-        QAction* move = menu.addAction("&Move Here");
-        QAction* copy = menu.addAction("&Copy Here");
-        QAction* link = menu.addAction("Make a &Shortcut Here");
-        menu.addSeparator();
-        menu.addAction("Ca&ncel\tEsc");
-        menu.setDefaultAction(move);
-        QAction* chosen = menu.exec(QCursor::pos());
-        effect = chosen == move   ? DropEffect::Move
-                 : chosen == copy ? DropEffect::Copy
-                 : chosen == link ? DropEffect::Link
-                                  : DropEffect::None;
-    }
-    if (effect == DropEffect::Move || effect == DropEffect::Copy) {
-        if (const int refusal = DropRefusal(paths, folder)) {
-            ShowStatusMessage(Q(LoadString(refusal)), true);
-            return;
-        }
-    }
-    switch (effect) {
-        case DropEffect::Move:
-            ExecuteCommand(std::make_unique<ESiteMoveCommand>(S(paths), S(folder)));
-            break;
-        case DropEffect::Copy:
-            ExecuteCommand(std::make_unique<ESiteCopyCommand>(S(paths), S(folder)));
-            break;
-        case DropEffect::Link:
-            ExecuteCommand(std::make_unique<ESiteShortcutCommand>(S(paths), S(folder)));
-            break;
-        default:
-            ShowStatusMessage("Drag and drop cancelled", true);
-            break;
-    }
-}
-
-void CMainFrame::Paste(QString folder) {
-    QStringList paths;
-    bool copy = true;
-    if (!ClipboardPaths(paths, copy)) return;
-    if (folder.isEmpty()) folder = SelectionCoordinator::Instance().CurrentFolder();
-    const QString from = QFileInfo(paths.front()).absolutePath() + "/";
-    if (from.compare(folder, Qt::CaseInsensitive) == 0) {
-        // Into the folder they came from: a copy becomes a duplicate, a cut does nothing.
-        if (copy)
-            ExecuteCommand(std::make_unique<ESiteDuplicateCommand>(S(paths)));
-        else
-            ShowStatusMessage(Q(LoadString(269)), true);
-        return;
-    }
-    if (copy)
-        ExecuteCommand(std::make_unique<ESiteCopyCommand>(S(paths), S(folder)));
-    else
-        ExecuteCommand(std::make_unique<ESiteMoveCommand>(S(paths), S(folder)));
 }
 
 void CMainFrame::RefreshPanes() {
@@ -682,12 +606,8 @@ void CMainFrame::RefreshPage() {
 std::vector<CMainFrame::CommandBinding> CMainFrame::MakeBindings() {
     // Each command's icon (the theme's name, the style's stand-in) and what it does: one row
     // each. A command without a row, or with no handler, stays disabled.
-    const auto selected = [] {
-        std::vector<std::string> paths;
-        for (const QString& path : SelectionCoordinator::Instance().Selection())
-            paths.push_back(S(path));
-        return paths;
-    };
+    const auto selected = [] { return SelectionCoordinator::Instance().Selection(); };
+    const auto folder = [] { return SelectionCoordinator::Instance().CurrentFolder(); };
     const auto help = [this](const char* page) {
         return [this, page] { ShowHelpTopic(this, page); };
     };
@@ -716,41 +636,28 @@ std::vector<CMainFrame::CommandBinding> CMainFrame::MakeBindings() {
         {kBack, "go-previous", QStyle::SP_ArrowBack, [this] { StepThroughTrail(true); }},
         {kForward, "go-next", QStyle::SP_ArrowForward, [this] { StepThroughTrail(false); }},
         {kLocation, nullptr, {}, [this] { historyBox_->EditLocation(); }},
-        {kTrackSite, "list-add", QStyle::SP_FileDialogNewFolder, [this] { TrackWebSite(); }},
-        {kManageSites, "folder", QStyle::SP_DirIcon, [this] { ManageSites(); }},
+        {kTrackSite, "list-add", QStyle::SP_FileDialogNewFolder, [this] { sites_.TrackWebSite(); }},
+        {kManageSites, "folder", QStyle::SP_DirIcon, [this] { sites_.ManageSites(); }},
         {kViewOptions, "preferences-system", QStyle::SP_FileDialogListView,
          [this] { ViewOptions(); }},
-        {kReloadSite,
-         nullptr,
-         {},
-         [this] {
-             if (EAppSite* site = CurrentSite()) {
-                 LoadSite(*site);
-                 WatchSites();
-             }
-         }},
+        {kReloadSite, nullptr, {}, [this] { sites_.ReloadCurrent(); }},
         {kOverview, "dialog-information", QStyle::SP_MessageBoxInformation,
-         [this] { ShowOverview(); }},
+         [this] { sites_.ShowOverview(); }},
         {kFixAllLinks, "tools-check-spelling", QStyle::SP_DialogApplyButton,
-         [this] { FixAllLinks(); }},
-        {kRemoveOrphans, "edit-clear", QStyle::SP_DialogDiscardButton, [this] { RemoveOrphans(); }},
+         [this] { sites_.FixAllLinks(); }},
+        {kRemoveOrphans, "edit-clear", QStyle::SP_DialogDiscardButton,
+         [this] { sites_.RemoveOrphans(); }},
         {kStatistics, "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView,
-         [this] { GatherStatistics(); }},
-        {kOpenFiles, "document-open", QStyle::SP_DialogOpenButton, [this] { OpenFiles(); }},
-        {kEditFiles, "document-edit", QStyle::SP_FileIcon, [this] { EditFiles(); }},
+         [this] { sites_.GatherStatistics(); }},
+        {kOpenFiles, "document-open", QStyle::SP_DialogOpenButton,
+         [this, selected] { fileOps_.Open(selected()); }},
+        {kEditFiles, "document-edit", QStyle::SP_FileIcon,
+         [this, selected] { fileOps_.Edit(selected()); }},
         {kPrintFile, "document-print", QStyle::SP_FileIcon, {}},
         {kNewShortcut, "insert-link", QStyle::SP_FileLinkIcon, {}},
         {kDeleteFiles, "edit-delete", QStyle::SP_TrashIcon,
-         [this, selected] {
-             const std::vector<std::string> paths = selected();
-             if (!paths.empty() && dialogs::ConfirmFileDelete(this, Q(paths)))
-                 ExecuteCommand(std::make_unique<ESiteTrashCommand>(
-                     paths, std::string(PathDirectory(paths.front()))));
-         }},
-        {kDuplicateFiles,
-         nullptr,
-         {},
-         [this, selected] { ExecuteCommand(std::make_unique<ESiteDuplicateCommand>(selected())); }},
+         [this, selected] { fileOps_.Delete(selected()); }},
+        {kDuplicateFiles, nullptr, {}, [this, selected] { fileOps_.Duplicate(selected()); }},
         {kSelectAll, nullptr, {}, [this] { fileView_->SelectAll(); }},
         {kInvertSelection, nullptr, {}, [this] { fileView_->InvertSelection(); }},
         {kRenameFile, "edit-rename", QStyle::SP_FileLinkIcon,
@@ -761,19 +668,10 @@ std::vector<CMainFrame::CommandBinding> CMainFrame::MakeBindings() {
              else
                  fileView_->BeginRename();
          }},
-        {kCut, nullptr, {}, [this, selected] { CutOrCopy(Q(selected()), false); }},
-        {kCopy, nullptr, {}, [this, selected] { CutOrCopy(Q(selected()), true); }},
-        {kPaste, nullptr, {}, [this] { Paste(); }},
-        {kPasteShortcut,
-         nullptr,
-         {},
-         [this, &selection] {
-             QStringList paths;
-             bool copy = true;
-             if (ClipboardPaths(paths, copy))
-                 ExecuteCommand(std::make_unique<ESiteShortcutCommand>(
-                     S(paths), S(selection.CurrentFolder())));
-         }},
+        {kCut, nullptr, {}, [this, selected] { CutOrCopy(selected(), false); }},
+        {kCopy, nullptr, {}, [this, selected] { CutOrCopy(selected(), true); }},
+        {kPaste, nullptr, {}, [this, folder] { fileOps_.Paste(folder()); }},
+        {kPasteShortcut, nullptr, {}, [this, folder] { fileOps_.PasteShortcut(folder()); }},
         {kNewFolder, "folder-new", QStyle::SP_FileDialogNewFolder, [this] { NewFolder(); }},
         {kHelpTopics, "help-contents", QStyle::SP_DialogHelpButton, help("main.htm")},
         {kTutorial, nullptr, {}, help("tutorial.htm")},
@@ -813,14 +711,12 @@ void CMainFrame::CutOrCopy(const QStringList& paths, bool copy) {
 }
 
 void CMainFrame::NewFolder() {
-    // "New Folder" (or "New Folder(2)"...) in the current folder, then named in place.
-    const std::string folder = S(SelectionCoordinator::Instance().CurrentFolder());
-    const std::string path = MakeUniqueName(folder, LoadString(286), "");
-    if (ExecuteCommand(std::make_unique<ENewDirCommand>(path))) {
-        fileView_->SelectPaths({Q(path)});
-        fileView_->setCurrentIndex(fileView_->selectionModel()->selectedRows().value(0));
-        fileView_->BeginRename();
-    }
+    // Made in the current folder, then named in place.
+    const QString path = fileOps_.NewFolder(SelectionCoordinator::Instance().CurrentFolder());
+    if (path.isEmpty()) return;
+    fileView_->SelectPaths({path});
+    fileView_->setCurrentIndex(fileView_->selectionModel()->selectedRows().value(0));
+    fileView_->BeginRename();
 }
 
 void CMainFrame::Run(CommandId id) {
@@ -843,81 +739,6 @@ void CMainFrame::RunQuickStart(bool atStartup) {
     if (asked != kSeparator) QTimer::singleShot(0, this, [this, asked] { Run(asked); });
 }
 
-EAppSite* CMainFrame::CurrentSite() const {
-    EAppSite* site = ESiteRegistry::Instance().FindTrackedSite(
-        S(SelectionCoordinator::Instance().CurrentFile()));
-    if (site) return site;
-    const auto& sites = ESiteRegistry::Instance().Sites();
-    return sites.size() == 1 ? sites.front().get() : nullptr;
-}
-
-void CMainFrame::TrackWebSite() {
-    // The site of the current file is edited; elsewhere a site is proposed for the current
-    // folder, or for a folder the user picks when there is none.
-    const QString current = SelectionCoordinator::Instance().CurrentFile();
-    if (EAppSite* site = ESiteRegistry::Instance().FindTrackedSite(S(current))) {
-        EditSite(site);
-        return;
-    }
-    if (current.isEmpty())
-        DefineNewSite();
-    else
-        ProposeNewSite(current);
-}
-
-EAppSite* CMainFrame::ProposeNewSite(const QString& path) {
-    const bool folder = QFileInfo(path).isDir();
-    const std::string directory =
-        std::string(StripTrailingSep(S(folder ? path : QFileInfo(path).absolutePath()))) + kPathSep;
-    const std::string home = folder ? DefaultPage(directory) : S(path);
-    auto site = std::make_unique<EAppSite>(std::string(PathName(StripTrailingSep(directory))),
-                                           directory, home, "", kServerDefaultNames);
-    dialogs::GDlgDefineOneSite dialog(*site, true, this);
-    const int result = dialog.exec();
-    if (result == dialogs::GDlgDefineOneSite::kShowManageSites) {
-        QTimer::singleShot(0, this, [this] { Run(kManageSites); });
-        return nullptr;
-    }
-    if (result != QDialog::Accepted) return nullptr;
-    return AddSite(std::move(site));
-}
-
-EAppSite* CMainFrame::AddSite(std::unique_ptr<EAppSite> site) {
-    EAppSite* added = site.get();
-    ESiteRegistry::Instance().AddSite(std::move(site));
-    if (!LoadSite(*added)) return nullptr;
-    WatchSites();
-    SelectionCoordinator::Instance().SelectFile(Q(added->GetHomePage()));
-    ShowStatusMessage("Tracking " + Q(added->GetName()), false);
-    return added;
-}
-
-int CMainFrame::EditSite(EAppSite* site) {
-    dialogs::GDlgDefineOneSite dialog(*site, false, this);
-    const int result = dialog.exec();
-    ESiteRegistry& registry = ESiteRegistry::Instance();
-    if (result == dialogs::GDlgDefineOneSite::kRemoveSite) {
-        RemoveSite(site);
-    } else if (result == dialogs::GDlgDefineOneSite::kShowManageSites) {
-        QTimer::singleShot(0, this, [this] { Run(kManageSites); });
-    } else if (result == QDialog::Accepted) {
-        registry.SaveAllSites();
-        if (dialog.LoadingChanged()) {
-            LoadSite(*site);
-            WatchSites();
-        }
-        RefreshPanes();
-    }
-    return result;
-}
-
-void CMainFrame::RemoveSite(EAppSite* site) {
-    // Only the definition goes; no file is touched.
-    ESiteRegistry::Instance().RemoveSite(site);
-    WatchSites();
-    RefreshPanes();
-}
-
 void CMainFrame::ViewOptions() {
     // The list's layout as it stands is what the File View page starts from.
     fileView_->SaveLayout();
@@ -932,59 +753,12 @@ void CMainFrame::ViewOptions() {
     thirdPane_->RefreshView();
 }
 
-void CMainFrame::ManageSites() {
-    dialogs::GDlgDefineSites::Actions actions;
-    actions.propose = [this] { return DefineNewSite(); };
-    actions.edit = [this](EAppSite* site) { return EditSite(site); };
-    actions.remove = [this](EAppSite* site) { RemoveSite(site); };
-    actions.track = [this](EAppSite* site, bool on) {
-        const bool ok = site->SetTracking(on);
-        WatchSites();
-        RefreshPanes();
-        return ok && site->IsTracking() == on;
-    };
-    dialogs::GDlgDefineSites dialog(actions,
-                                    ESiteRegistry::Instance().FindTrackedSite(
-                                        S(SelectionCoordinator::Instance().CurrentFolder())),
-                                    this);
-    dialog.exec();
-}
-
-EAppSite* CMainFrame::TrackSite(const QString& folder) {
-    std::string directory = std::string(StripTrailingSep(S(folder))) + kPathSep;
-    std::string name(PathName(StripTrailingSep(directory)));
-    return AddSite(std::make_unique<EAppSite>(name, directory, DefaultPage(directory), "",
-                                              kServerDefaultNames));
-}
-
-void CMainFrame::LoadSites() {
-    ESiteRegistry::Instance().ReloadAllSites();
-    WatchSites();
-}
-
 void CMainFrame::WatchSites() {
     treeView_->RefreshIcons();  // tracked folders are marked
     notifier_.RemoveAll();
     for (const auto& site : ESiteRegistry::Instance().Sites())
         if (site->IsTracking())
             notifier_.Install(Q(StripTrailingSep(site->GetDirectory())), site.get());
-}
-
-void CMainFrame::ShowOverview() {
-    EAppSite* site = ChooseTrackedSite();
-    if (!site) return;
-    dialogs::GDlgWebOverview dialog(*site, this);
-    dialog.exec();
-}
-
-void CMainFrame::GatherStatistics() {
-    dialogs::GDlgWebStats dialog(
-        SelectionCoordinator::Instance().CurrentFolder(), [this] { return DefineNewSite(); }, this);
-    if (dialog.exec() != QDialog::Accepted || !dialog.ChosenSite()) return;
-    EAppSite* site = dialog.ChosenSite();
-    if (!site->IsTracking() && !site->SetTracking(true)) return;
-    const QString path = dialog.ReportPath()->text();
-    if (GenerateReport(*site, S(path))) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void CMainFrame::ShowContextMenu(const QStringList& paths, const QPoint& at) {
@@ -1018,7 +792,7 @@ void CMainFrame::ShowContextMenu(const QStringList& paths, const QPoint& at) {
             // Into the folder clicked, which need not be the one shown.
             const QString into = paths.front();
             connect(menu.addAction("&Paste"), &QAction::triggered, this,
-                    [this, into] { Paste(into + "/"); });
+                    [this, into] { fileOps_.Paste(into + "/"); });
         }
         menu.addSeparator();
         add(kNewShortcut);
@@ -1034,83 +808,6 @@ void CMainFrame::ShowContextMenu(const QStringList& paths, const QPoint& at) {
     menu.addSeparator();
     menu.addAction("Ca&ncel\tEsc");
     menu.exec(at);
-}
-
-EAppSite* CMainFrame::ChooseTrackedSite() {
-    if (EAppSite* site = CurrentSite(); site && site->IsTracking()) return site;
-    EAppSite* site = dialogs::SelectTrackedSite(
-        this, SelectionCoordinator::Instance().CurrentFolder(), [this] { return DefineNewSite(); });
-    if (site && !site->IsTracking() && !site->SetTracking(true)) return nullptr;
-    return site;
-}
-
-EAppSite* CMainFrame::DefineNewSite() {
-    const QString folder = BrowseFolderFrom(this, SelectionCoordinator::Instance().CurrentFolder());
-    return folder.isEmpty() ? nullptr : ProposeNewSite(folder);
-}
-
-void CMainFrame::FixAllLinks() {
-    EAppSite* site = ChooseTrackedSite();
-    if (!site) return;
-    dialogs::GDlgFixAll dialog(*site, Runner(), this);
-    dialog.exec();
-    RefreshPanes();
-}
-
-void CMainFrame::RemoveOrphans() {
-    EAppSite* site = ChooseTrackedSite();
-    if (!site) return;
-    // Fixing links first may bring orphans back into the site.
-    if (SettingsStore::Instance().ReadBool("1WarnFixLinksFirst") && !site->brokenLinks.empty()) {
-        const int answer = dialogs::ConfirmRemoveOrphansNow(this);
-        if (answer == dialogs::kWarnOther)
-            QTimer::singleShot(0, this, [this] { Run(kFixAllLinks); });
-        if (answer != dialogs::kWarnOk) return;
-    }
-    dialogs::GDlgOrphans dialog(*site, Runner(), this);
-    dialog.exec();
-}
-
-void CMainFrame::RepairLink(const QString& page, int urlIndex) {
-    const std::vector<EUrl>& urls = thirdPane_->Links()->List()->Urls();
-    if (urlIndex < 0 || static_cast<std::size_t>(urlIndex) >= urls.size()) return;
-    QWidget* focus = QApplication::focusWidget();
-    dialogs::GDlgFixLink dialog(page, urls[static_cast<std::size_t>(urlIndex)], Runner(), this);
-    // "Edit Full File...": the page in the HTML editor, as Edit Files would open it.
-    connect(&dialog, &dialogs::GDlgFixLink::EditRequested, this, &CMainFrame::EditFile);
-    dialog.exec();
-    if (focus) focus->setFocus();
-}
-
-void CMainFrame::EditFiles() {
-    for (const QString& path : SelectionCoordinator::Instance().Selection()) EditFile(path);
-}
-
-void CMainFrame::EditFile(const QString& path) {
-    const bool picture = IsImageFile(S(path));
-    if (!picture && !IsHtmlFile(S(path))) return;
-    SettingsStore& settings = SettingsStore::Instance();
-    const char* key = picture ? "GraphicsEditor" : "HtmlEditor";
-    // The first edit of its kind asks which editor; Cancel skips the file.
-    if (settings.ReadString(SettingsStore::kSection, key, "").empty()) {
-        dialogs::GDlgEditor chooser(!picture, this);
-        if (chooser.exec() != QDialog::Accepted) return;
-    }
-    ExecuteCommand(std::make_unique<ELaunchAppCommand>(
-        S(path), settings.ReadString(SettingsStore::kSection, key, "")));
-}
-
-void CMainFrame::OpenFiles() {
-    for (const QString& path : SelectionCoordinator::Instance().Selection())
-        if (!QFileInfo(path).isDir()) OpenPath(path);
-}
-
-void CMainFrame::OpenPath(const QString& path) {
-    ExecuteCommand(std::make_unique<ELaunchAppCommand>(S(path)));
-}
-
-dialogs::CommandRunner CMainFrame::Runner() {
-    return [this](std::unique_ptr<ECommand> command) { return ExecuteCommand(std::move(command)); };
 }
 
 // ---- selection, activation, changes on disk ----

@@ -18,10 +18,11 @@
 
 #include "app/ChangeNotifier.h"
 #include "app/CommandTable.h"
+#include "app/FileController.h"
 #include "app/FolderTrail.h"
+#include "app/SiteController.h"
 #include "app/SizeCounter.h"
 #include "core/settings/SettingsStore.h"
-#include "dialogs/CommandRunner.h"
 #include "engine/commands/History.h"
 #include "engine/model/Changes.h"
 #include "ui/components/PaneFrame.h"
@@ -30,10 +31,6 @@
 #include "views/GViewComputer.h"
 #include "views/GViewFile.h"
 #include "views/GViewTree.h"
-
-namespace tw {
-class EAppSite;
-}
 
 namespace tw::app {
 
@@ -48,16 +45,9 @@ class CMainFrame : public QMainWindow, public IChangeListener {
     // Runs a command through the history and brings the menus up to date.
     bool ExecuteCommand(std::unique_ptr<ECommand> command);
     void Run(CommandId id);
-
-    // Files dropped on a folder: moved, copied or linked by the drop rules (asking with the drop
-    // menu when the settings say so), through the site commands.
-    void Drop(const QStringList& paths, const QString& folder, Qt::KeyboardModifiers keys);
-    // The clipboard's files into a folder (with a trailing separator; the current folder when
-    // empty): copied or moved (a duplicate or a refusal when they come from it), links kept
-    // valid.
-    void Paste(QString folder = {});
-    // An in-place rename: checked, then run as a site rename command (links kept valid).
-    void RenameTo(const QString& path, const QString& newName);
+    // What the window forwards site work and file operations to.
+    SiteController& Sites() { return sites_; }
+    FileController& FileOps() { return fileOps_; }
     // The panes read the disk again (F5, and after a load).
     void RefreshPanes();
     // After a command, an undo or a redo: the panes show what the engine says it changed.
@@ -83,10 +73,6 @@ class CMainFrame : public QMainWindow, public IChangeListener {
     views::GViewComputer* Drives() const { return computerView_; }
     views::GThirdPane* ThirdPane() const { return thirdPane_; }
 
-    // Loads every defined site (asking first when the settings say so) and watches them.
-    void LoadSites();
-    // Defines a site for a folder (its home page the folder's default page) and loads it.
-    EAppSite* TrackSite(const QString& folder);
     // Tab and Shift+Tab (F6 and Shift+F6 too) move the focus tree -> file list -> third pane
     // -> tree; false when the key is not for the panes.
     bool FocusNextPane(bool forward);
@@ -117,6 +103,11 @@ class CMainFrame : public QMainWindow, public IChangeListener {
     };
     std::vector<CommandBinding> MakeBindings();
     bool Bound(CommandId id) const;
+    // The controllers' way back to the window: its history, status line and panes.
+    ControllerHost Host();
+    // An in-place rename from either view, through the file controller; the renamed item
+    // stays selected.
+    void RenameTo(const QString& path, const QString& newName);
     void ChooseThirdPaneView(CommandId id);
     void CutOrCopy(const QStringList& paths, bool copy);
     void NewFolder();
@@ -132,43 +123,14 @@ class CMainFrame : public QMainWindow, public IChangeListener {
     void ShowPageCounts();
     // The menu of a right click on items (their paths) or on the file list's background.
     void ShowContextMenu(const QStringList& paths, const QPoint& at);
-    // The site a site command works on: the current one, the only one, or one the user picks
-    // ("Select a Tracked Site"); null when there is none or the user cancelled.
-    EAppSite* ChooseTrackedSite();
-    // A folder asked for, then "Define Web Site" for it; the new site or null.
-    EAppSite* DefineNewSite();
-    void FixAllLinks();
-    void RemoveOrphans();
-    // Opens the Replace Link dialog for a link of a page.
-    void RepairLink(const QString& page, int urlIndex);
     void RestoreLayout();
     void SaveLayout();
-    void WatchSites();
     void OnSitesChanged(const QList<void*>& sites);
     void OnSelectionChanged(QObject* source = nullptr);
-    EAppSite* CurrentSite() const;
-    void ShowOverview();
-    void GatherStatistics();
-    void OpenFiles();
-    // A file opened with the desktop's program for it.
-    void OpenPath(const QString& path);
-    // Pages and pictures opened in the chosen editors (asked for the first time).
-    void EditFiles();
-    void EditFile(const QString& path);
-    // What dialogs run their commands through: the history, so the Edit menu can undo them.
-    dialogs::CommandRunner Runner();
     // The current page read again: the link pane's counts and the third pane.
     void RefreshPage();
-    void RemoveSite(EAppSite* site);
-    // Site, Track Web Site: the current file's site edited, else a new site proposed.
-    void TrackWebSite();
-    // "Define Web Site" for a new site of a folder (or of a file's folder, the file its home
-    // page); the site defined and loaded, or null.
-    EAppSite* ProposeNewSite(const QString& path);
-    EAppSite* AddSite(std::unique_ptr<EAppSite> site);
-    // "Define Web Site" for a site; the dialog's result (removal and reloading done).
-    int EditSite(EAppSite* site);
-    void ManageSites();
+    // Watched again after sites change; the tree marks tracked folders.
+    void WatchSites();
     // "Set Display Options"; what it changed shows at once.
     void ViewOptions();
     QString ContextPage() const;
@@ -176,6 +138,8 @@ class CMainFrame : public QMainWindow, public IChangeListener {
     void AddCountParts(ui::PaneFrame* pane, SizeCounter& counter, bool& recursive);
 
     ECommandHistory history_;
+    SiteController sites_;
+    FileController fileOps_;
     std::vector<CommandBinding> bindings_;
     FolderTrail trail_;      // Back and Forward
     bool stepping_ = false;  // a selection made by Back or Forward is no new visit

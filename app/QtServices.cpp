@@ -14,17 +14,17 @@
 #include "core/strings/ShortenPath.h"
 #include "core/strings/Strings.h"
 #include "dialogs/GDlgWarn.h"
+#include "ui/components/QtText.h"
 
 namespace tw::app {
+
+using ui::Q;
+
 namespace {
 
 EQtServices::Hook& AnswerHook() {
     static EQtServices::Hook hook;
     return hook;
-}
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString AppCaption(std::string_view title) {

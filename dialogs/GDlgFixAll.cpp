@@ -19,16 +19,12 @@
 #include "engine/model/Site.h"
 #include "engine/model/SiteLoader.h"
 #include "ui/components/DialogPosition.h"
+#include "ui/components/QtText.h"
 #include "ui/components/StatusIcons.h"
 
 namespace tw::dialogs {
-namespace {
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-}  // namespace
+using ui::Q;
 
 GDlgFixAll::GDlgFixAll(EAppSite& site, CommandRunner execute, QWidget* parent)
     : QDialog(parent),

@@ -17,15 +17,11 @@
 #include "engine/report/Overview.h"
 #include "ui/components/DialogPosition.h"
 #include "ui/components/HelpButton.h"
+#include "ui/components/QtText.h"
 
 namespace tw::dialogs {
-namespace {
 
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
+using ui::Q;
 
 // ---- the site box ----
 

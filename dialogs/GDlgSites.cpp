@@ -20,13 +20,13 @@
 #include "ui/components/DefineList.h"
 #include "ui/components/DialogPosition.h"
 #include "ui/components/HelpButton.h"
+#include "ui/components/QtText.h"
 
 namespace tw::dialogs {
-namespace {
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
+using ui::Q;
+
+namespace {
 
 GDlgDefineOneSite::Hook& TheHook() {
     static GDlgDefineOneSite::Hook hook;

@@ -1323,7 +1323,7 @@ class AppTest : public QObject {
                 }
         });
         presser.start(0);
-        EAppSite* site = browser->Window()->TrackSite(site_);
+        EAppSite* site = browser->Window()->Sites().TrackSite(site_);
         presser.stop();
         QCOMPARE(cancels, 1);
         QVERIFY(!site);

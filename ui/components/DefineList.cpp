@@ -7,13 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include "ui/components/QtText.h"
 
 namespace tw::ui {
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // "Change Item": the original beside the modified text.
 bool AskChange(QWidget* parent, const QString& listName, QString& text) {
