@@ -159,6 +159,8 @@ void CBrowser::TakeScreenshots(const QString& file) {
         switch (screenshotStep_++) {
             case 0:
                 window_->grab().save(file);
+                PictureDragInProgress(*window_, QFileInfo(file).path() + "/" +
+                                                    QFileInfo(file).baseName() + "-drag.png");
                 window_->Run(kViewLinks);
                 for (int row = 0; row < links->topLevelItemCount(); ++row)
                     if (links->topLevelItem(row)->text(views::GCtrlLink::kStatus) == "Broken link")

@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include "app/Choosers.h"
+#include "app/DropRules.h"
 #include "app/HelpViewer.h"
 #include "app/QuickStart.h"
 #include "core/platform/Drives.h"
@@ -233,6 +234,17 @@ void CMainFrame::BuildPanes() {
     const auto drop = [this](const QStringList& paths, const QString& folder,
                              Qt::KeyboardModifiers keys) { fileOps_.Drop(paths, folder, keys); };
     const auto open = [this](const QString& path) { fileOps_.Open({path}); };
+    // While a drag goes on, the cursor shows what a drop would do here.
+    const auto preview = [](const QStringList& paths, const QString& folder,
+                            Qt::KeyboardModifiers keys) {
+        const DropEffect effect = DecideDropEffect(paths, keys, folder);
+        if (effect == DropEffect::Link) return Qt::LinkAction;
+        if (effect == DropEffect::None || DropRefusal(paths, folder)) return Qt::IgnoreAction;
+        // Asked for in a menu at the drop, whose first choice is a move.
+        return effect == DropEffect::Copy ? Qt::CopyAction : Qt::MoveAction;
+    };
+    fileView_->dropActionFor = preview;
+    treeView_->dropActionFor = preview;
     connect(fileView_, &views::GViewFile::DropRequested, this, drop);
     connect(treeView_, &views::GViewTree::DropRequested, this, drop);
     connect(fileView_, &views::GViewFile::OpenRequested, this, open);
@@ -330,7 +342,7 @@ void CMainFrame::AddCountParts(ui::PaneFrame* pane, SizeCounter& counter, bool& 
         StartCounts();
     });
     connect(&counter, &SizeCounter::Counted, pane, [pane](qint64 files, qint64 bytes, bool) {
-        pane->Part(0)->setText(QString("%1 items").arg(files));
+        pane->Part(0)->setText(files == 1 ? QString("1 item") : QString("%1 items").arg(files));
         pane->Part(1)->setText(Q(SizeText(static_cast<std::uint64_t>(bytes), 1)));
     });
 }

@@ -1,5 +1,11 @@
 #include "app/ScreenshotTour.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QUrl>
+
 #include "app/MainFrame.h"
 #include "core/settings/SettingsStore.h"
 #include "dialogs/GDlgEditor.h"
@@ -20,6 +26,29 @@ const EAppSite* FirstSite() {
 }
 
 }  // namespace
+
+void PictureDragInProgress(CMainFrame& window, const QString& file) {
+    const EAppSite* site = FirstSite();
+    if (!site) return;
+    const QString root = QString::fromStdString(site->GetDirectory());
+    const QStringList folders = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    views::GViewTree* tree = window.Tree();
+    QStandardItem* target = folders.isEmpty() ? nullptr : tree->ItemOf(root + folders.front());
+    if (!target) return;
+    tree->expand(target->parent()->index());
+    tree->scrollTo(target->index());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(site->GetHomePage()))});
+    const QPoint at = tree->visualRect(target->index()).center();
+    const Qt::DropActions actions = Qt::MoveAction | Qt::CopyAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &enter);
+    QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &move);
+    window.grab().save(file);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(tree->viewport(), &leave);
+}
 
 std::vector<std::function<void()>> DialogTour(CMainFrame& window) {
     std::vector<std::function<void()>> steps;

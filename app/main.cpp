@@ -3,11 +3,13 @@
 #include <QApplication>
 
 #include "app/Application.h"
+#include "app/DesktopLook.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Tidewright");
     QApplication::setApplicationVersion(TW_VERSION);
+    tw::app::SettleDesktopLook();
     QApplication::setWindowIcon(QIcon::fromTheme("applications-internet"));
     tw::app::CBrowser browser;
     // A second start hands its arguments to the first and ends here.

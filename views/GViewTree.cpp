@@ -117,7 +117,7 @@ GViewTree::GViewTree(QWidget* parent)
     expand(root_->index());
     // While files are dragged over it, a folder the mouse rests on opens after a second, and
     // the tree scrolls near its edges.
-    setAutoExpandDelay(1000);
+    setAutoExpandDelay(-1);  // the drag's hover opens folders (FileDragDrop.h)
     setAutoScroll(true);
     setAutoScrollMargin(10);
     connect(&model_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {

@@ -32,6 +32,7 @@
 
 #include "app/Application.h"
 #include "app/CommandTable.h"
+#include "app/DesktopLook.h"
 #include "app/DropRules.h"
 #include "app/QtServices.h"
 #include "core/settings/SettingsStore.h"
@@ -133,6 +134,17 @@ class AppTest : public QObject {
         ESiteRegistry::Instance().Clear();
         EQtServices::SetAnswerHook({});
         dialogs::GDlgWarn::SetHook({});
+    }
+
+    void iconThemeFallsBackToAnInstalledCompleteTheme() {
+        const QString icons = home_->path() + "/icons";
+        QDir().mkpath(icons + "/hicolor");
+        QCOMPARE(ChooseIconTheme("hicolor", {icons}), QString());  // the built-in icons serve
+        QDir().mkpath(icons + "/breeze");
+        QFile(icons + "/breeze/index.theme").open(QIODevice::WriteOnly);
+        QCOMPARE(ChooseIconTheme("hicolor", {"/nowhere", icons}), "breeze");
+        QCOMPARE(ChooseIconTheme("", {icons}), "breeze");
+        QCOMPARE(ChooseIconTheme("Yaru", {icons}), "Yaru");  // the desktop's choice stands
     }
 
     void startupAndShutdownKeepTheLayoutAndSelection() {
@@ -255,7 +267,7 @@ class AppTest : public QObject {
             {site_ + "/index.html", site_ + "/docs/a.html", site_ + "/img/p.png"});
         QTRY_COMPARE(window->Pane(1)->Part(0)->text(), QString("3 items"));
         QCOMPARE(window->Pane(1)->Part(1)->text(), QString("1 KB"));
-        QTRY_COMPARE(window->Pane(0)->Part(0)->text(), QString("1 items"));  // index.html
+        QTRY_COMPARE(window->Pane(0)->Part(0)->text(), QString("1 item"));  // index.html
         window->Pane(0)->StatusBar()->findChild<QToolButton*>()->click();
         QTRY_COMPARE(window->Pane(0)->Part(0)->text(), QString("3 items"));
     }
@@ -1149,6 +1161,42 @@ class AppTest : public QObject {
         window->Action(kPaste)->trigger();
         QVERIFY(QFile::exists(site_ + "/img/p.png"));
         QVERIFY(QFile::exists(site_ + "/new/p.png"));
+    }
+
+    // A drag held over a collapsed folder of the tree highlights it, shows by its action what
+    // a drop would do, and opens the folder after about a second; leaving ends the highlight.
+    void aDragHoveringOverAFolderOpensIt() {
+        Write("docs/inner/c.html", "c");
+        auto browser = Started({"--track", site_});
+        QVERIFY(browser);
+        views::GViewTree* tree = browser->Window()->Tree();
+        QStandardItem* docs = tree->ItemOf(site_ + "/docs");
+        QVERIFY(docs);
+        tree->collapse(docs->index());
+        tree->scrollTo(docs->index());
+        const QPoint at = tree->visualRect(docs->index()).center();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(site_ + "/index.html")});
+        const Qt::DropActions actions = Qt::MoveAction | Qt::CopyAction | Qt::LinkAction;
+        const auto hover = [&](Qt::KeyboardModifiers keys, const QString& path) {
+            data.setUrls({QUrl::fromLocalFile(path)});
+            QDragMoveEvent move(at, actions, &data, Qt::LeftButton, keys);
+            QApplication::sendEvent(tree->viewport(), &move);
+            return move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
+        };
+        QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &enter);
+        QCOMPARE(hover(Qt::NoModifier, site_ + "/index.html"), Qt::MoveAction);
+        QCOMPARE(tree->HoveredDropTarget(), docs->index());
+        QCOMPARE(hover(Qt::ControlModifier, site_ + "/index.html"), Qt::CopyAction);
+        QCOMPARE(hover(Qt::ControlModifier | Qt::ShiftModifier, site_ + "/index.html"),
+                 Qt::LinkAction);
+        QCOMPARE(hover(Qt::NoModifier, site_ + "/docs/a.html"), Qt::IgnoreAction);  // its own
+        QVERIFY(!tree->isExpanded(docs->index()));
+        QTRY_VERIFY(tree->isExpanded(docs->index()));
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(tree->viewport(), &leave);
+        QVERIFY(!tree->HoveredDropTarget().isValid());
     }
 
     // Two files dragged onto a folder of the tree move there with their links kept valid (no
