@@ -1226,6 +1226,8 @@ class AppTest : public QObject {
             QApplication::sendEvent(tree->viewport(), &move);
             QDropEvent drop(at, actions, &data, Qt::LeftButton, keys);
             QApplication::sendEvent(tree->viewport(), &drop);
+            // The drop is carried out once its event has returned.
+            QCoreApplication::sendPostedEvents(tree, QEvent::MetaCall);
         };
         Write("docs/b.html", "<a href=\"a.html\">a</a>\n");
         dropOn(site_ + "/new", {site_ + "/docs/a.html", site_ + "/docs/b.html"}, Qt::NoModifier);

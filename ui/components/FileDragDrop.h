@@ -84,7 +84,13 @@ class TFileDragDrop : public View {
         if (folder.isEmpty() || paths.isEmpty()) return event->ignore();
         event->setDropAction(Qt::IgnoreAction);
         event->accept();
-        Dropped(paths, folder, event->modifiers());
+        // Done once the drop has returned: the drop menu and the command's progress window
+        // then run outside the desktop's drag, which still holds the pointer until this
+        // handler ends (and, from a drag out of this program, the dragging view's own loop).
+        QMetaObject::invokeMethod(
+            this,
+            [this, paths, folder, keys = event->modifiers()] { Dropped(paths, folder, keys); },
+            Qt::QueuedConnection);
     }
 
     void paintEvent(QPaintEvent* event) override {
