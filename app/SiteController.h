@@ -11,7 +11,7 @@
 
 namespace tw {
 class EAppSite;
-class EUrl;
+struct EUrl;
 }  // namespace tw
 
 namespace tw::app {

@@ -13,16 +13,22 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
+#include "cli/CiFormats.h"
 #include "cli/Formatters.h"
+#include "cli/PathShown.h"
 #include "cli/SiteChoice.h"
 #include "core/log/Log.h"
 #include "core/platform/FileUtils.h"
+#include "core/platform/Terminal.h"
 #include "core/platform/WholeFile.h"
 #include "core/strings/CaseFold.h"
 #include "core/strings/PathText.h"
 #include "engine/html/Fragments.h"
 #include "engine/html/UrlText.h"
 #include "engine/maintenance/Orphans.h"
+#include "engine/model/Iterators.h"
 #include "engine/model/SiteLoader.h"
 #include "engine/model/Traverse.h"
 #include "engine/report/Findings.h"
@@ -41,7 +47,9 @@ struct CheckOptions {
     bool syntax = true;
     bool fragments = true;
     bool strictCase = false;
-    bool json = false;
+    std::string format = "text";
+    std::string output;
+    bool absolute = false;
     int jobs = 0;
 };
 
@@ -84,14 +92,8 @@ class CheckLog : public ELog {
     std::vector<FileError>& fileErrors_;
 };
 
-int Usage(const char* problem) {
-    std::fprintf(stderr, "tidewright check: %s\nTry 'tidewright check --help'.\n", problem);
-    return kExitUsage;
-}
-
 int Fail(const std::string& problem) {
-    std::fprintf(stderr, "tidewright check: %s\n", problem.c_str());
-    return kExitUsage;
+    return cli::Fail("check", problem);
 }
 
 int Cancelled() {
@@ -99,145 +101,108 @@ int Cancelled() {
     return kExitCancelled;
 }
 
-bool ParseOptions(int argc, char** argv, CheckOptions& o, int& exit) {
-    bool optionsEnded = false;
-    auto folder = [&](const std::string& arg) {
-        if (!o.where.directory.empty()) {
-            exit = Usage("only one folder can be checked at a time");
-            return false;
-        }
-        o.where.directory = arg;
-        return true;
-    };
-    for (int i = 0; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (optionsEnded) {
-            if (!folder(arg)) return false;
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;  // what follows is a folder, even one that starts with '-'
-            continue;
-        }
-        std::string value;
-        bool hasValue = false;
-        if (arg.starts_with("--") && arg.find('=') != std::string::npos) {
-            value = arg.substr(arg.find('=') + 1);
-            arg = arg.substr(0, arg.find('='));
-            hasValue = true;
-        }
-        auto take = [&](std::string& into) {
-            if (!hasValue) {
-                if (i + 1 >= argc) return false;
-                value = argv[++i];
-            }
-            into = value;
-            return true;
-        };
-        if (arg == "--help" || arg == "-h") {
-            PrintCheckHelp();
-            exit = kExitClean;
-            return false;
-        }
-        std::string text;
-        if (arg == "--home" || arg == "--server" || arg == "--site" || arg == "--defaults" ||
-            arg == "--exclude" || arg == "--format" || arg == "--jobs") {
-            if (!take(text)) {
-                exit = Usage(("option " + arg + " needs a value").c_str());
-                return false;
-            }
-            if (arg == "--home") o.where.home = text;
-            if (arg == "--server") o.where.server = text;
-            if (arg == "--site") o.where.site = text;
-            if (arg == "--defaults") o.where.defaults = text;
-            if (arg == "--exclude") o.where.excluded.push_back(text);
-            if (arg == "--jobs") {
-                char* end = nullptr;
-                const long jobs = std::strtol(text.c_str(), &end, 10);
-                if (text.empty() || *end || jobs < 0 || jobs > 1024) {
-                    exit = Usage("--jobs takes a number of cores (0: all)");
-                    return false;
-                }
-                o.jobs = static_cast<int>(jobs);
-            }
-            if (arg == "--format") {
-                if (text != "text" && text != "json") {
-                    exit = Usage("--format takes text or json");
-                    return false;
-                }
-                o.json = text == "json";
-            }
-        } else if (arg == "--total-orphans") {
-            o.totalOrphans = true;
-        } else if (arg == "--no-syntax") {
-            o.syntax = false;
-        } else if (arg == "--fragments" || arg == "--no-fragments") {
-            o.fragments = arg == "--fragments";
-        } else if (arg == "--strict-case") {
-            o.strictCase = true;
-        } else if (arg.starts_with("-") && arg != "-") {
-            exit = Usage(("unknown option " + arg).c_str());
-            return false;
-        } else if (!folder(arg)) {
-            return false;
-        }
-    }
-    if (o.where.directory.empty() == o.where.site.empty()) {
-        exit = Usage("name a folder or a defined site (--site NAME)");
-        return false;
-    }
-    return true;
+constexpr const char* kCheckHelp =
+    "Loads a web site from disk the way tracking it does and reports every broken link, every\n"
+    "broken fragment (#part), every link whose case does not match its file, every untracked\n"
+    "and ignored link, every orphan file, every HTML syntax error, and an overview of the\n"
+    "site. Text lines read PAGE:LINE:COL: WHAT, with paths relative to the current folder.\n";
+
+constexpr const char* kCheckFooter =
+    "Exit status: 0 no broken links, 1 broken links found (or files that could not be read),\n"
+    "2 bad usage or a site that cannot be loaded, 130 cancelled (Ctrl+C).";
+
+void AddCheckOptions(CLI::App& app, CheckOptions& o) {
+    AddSiteOptions(app, o.where);
+    AddSiteFolder(app, o.where);
+    app.add_flag("--total-orphans", o.totalOrphans,
+                 "an orphan is a file no file links to (default: a file the home page does not "
+                 "reach)");
+    app.add_flag("!--no-syntax", o.syntax, "do not report HTML syntax errors");
+    app.add_flag("--fragments,!--no-fragments", o.fragments,
+                 "check that \"page.html#part\" and \"#part\" name an id (or <a name>) of "
+                 "their page (the default)");
+    app.add_flag("--strict-case", o.strictCase,
+                 "count links that resolve only when case is ignored as broken (they are always "
+                 "listed as \"case mismatch\")");
+    app.add_option("--format", o.format,
+                   "text, json, sarif (SARIF 2.1.0), junit (JUnit XML) or github (GitHub "
+                   "Actions annotations)")
+        ->check(CLI::IsMember({"text", "json", "sarif", "junit", "github"}));
+    app.add_option("-o,--output", o.output,
+                   "write the report to FILE instead (- for standard output)");
+    app.add_flag("--absolute", o.absolute,
+                 "print full paths, not paths relative to the current folder");
+    app.add_option("--jobs", o.jobs,
+                   "read pages on N cores (0: every core); the report is the same whatever N")
+        ->check(CLI::Range(0, 1024));
+    app.footer(kCheckFooter);
 }
 
 LinkFinding Finding(EHtmlNode& page, const EUrl& url) {
     LinkFinding f{
-        page.GetPath(), url.line, url.start, url.text, SiteRelativeUrlPath(page, url.text), {}};
+        page.GetPath(), url.line, url.start, 0, url.text, SiteRelativeUrlPath(page, url.text), {}};
     if (url.target) f.file = url.target->GetName();
     return f;
+}
+
+// The report in its format, to standard output or the -o file (written whole or not at all).
+int Write(const CheckResult& result, const CheckOptions& options) {
+    const bool toFile = !options.output.empty() && options.output != "-";
+    std::FILE* out = stdout;
+    std::string temporary;
+    if (toFile) {
+        temporary = options.output + ".tw-part";
+        out = std::fopen(temporary.c_str(), "wb");
+        if (!out) return Fail(options.output + ": " + std::strerror(errno));
+    }
+    const PathShown shown(options.absolute);
+    const std::string& format = options.format;
+    if (format == "json")
+        WriteJson(result, out);
+    else if (format == "sarif")
+        WriteSarif(result, shown, out);
+    else if (format == "junit")
+        WriteJUnit(result, shown, out);
+    else if (format == "github")
+        WriteGitHub(result, shown, out);
+    else
+        WriteText(result, shown, !toFile && ColourWanted(STDOUT_FILENO), out);
+    // A report that did not reach its reader (a full disk, a closed pipe) is a failure.
+    const bool written = std::fflush(out) == 0 && !std::ferror(out);
+    const int error = errno;
+    if (toFile) {
+        const bool closed = std::fclose(out) == 0;
+        if (!written || !closed || std::rename(temporary.c_str(), options.output.c_str()) != 0) {
+            const int why = errno;
+            std::remove(temporary.c_str());
+            return Fail(options.output +
+                        ": the report could not be written: " + std::strerror(why));
+        }
+        return 0;
+    }
+    if (!written)
+        return Fail(std::string("the report could not be written: ") + std::strerror(error));
+    return 0;
 }
 
 }  // namespace
 
 void PrintCheckHelp() {
-    std::puts(
-        "Usage: tidewright check DIR [options]\n"
-        "       tidewright check --site NAME [options]\n"
-        "\n"
-        "Loads a web site from disk the way tracking it does and reports every broken link\n"
-        "(PAGE:LINE: broken link \"URL\"), every untracked and ignored link, every orphan file,\n"
-        "every HTML syntax error, and an overview of the site.\n"
-        "\n"
-        "Options:\n"
-        "  --home FILE         the home page (default: the first of index.html, index.htm,\n"
-        "                      default.htm, home.htm that exists in DIR)\n"
-        "  --server TEXT       the address the site is published under, e.g. example.com/~me;\n"
-        "                      absolute URLs to it count as links into the site\n"
-        "  --defaults LIST     default document names of the server, separated by ';'\n"
-        "                      (default: index.html;index.htm;index.cfm;index.asp;index.php3;\n"
-        "                      index.shtml;default.htm;default.asp;welcome.html;welcome.htm;\n"
-        "                      home.html;home.htm)\n"
-        "  --exclude FOLDER    leave a folder out of tracking (repeatable); the site is then\n"
-        "                      checked in sections and no orphans are reported\n"
-        "  --total-orphans     an orphan is a file no file links to (default: a file the home\n"
-        "                      page does not reach)\n"
-        "  --no-syntax         do not report HTML syntax errors\n"
-        "  --no-fragments      do not check that \"page.html#part\" and \"#part\" name an id\n"
-        "                      (or <a name>) of their page (checked by default)\n"
-        "  --strict-case       count links that resolve only when case is ignored as broken\n"
-        "                      (they are always listed as \"case mismatch\")\n"
-        "  --format text|json  the output format (default: text)\n"
-        "  --jobs N            read pages on N cores (default 0: every core); the report is\n"
-        "                      the same whatever N\n"
-        "  --site NAME         check a site defined in Tidewright's settings instead of DIR\n"
-        "\n"
-        "Exit status: 0 no broken links, 1 broken links found, 2 bad usage or a site that\n"
-        "cannot be loaded, 130 cancelled (Ctrl+C).");
+    CheckOptions options;
+    CLI::App app(kCheckHelp, "tidewright check");
+    AddCheckOptions(app, options);
+    std::fputs(app.help().c_str(), stdout);
 }
 
 int RunCheck(int argc, char** argv) {
     CheckOptions options;
-    int exit = kExitClean;
-    if (!ParseOptions(argc, argv, options, exit)) return exit;
+    CLI::App app(kCheckHelp, "tidewright check");
+    AddCheckOptions(app, options);
+    if (std::optional<int> status = Parse(app, argc, argv)) return *status;
+    if (options.where.directory.empty() == options.where.site.empty())
+        return Fail(
+            "name the site's folder (DIR or --site-dir DIR) or a defined site (--site "
+            "NAME)\nTry 'tidewright check --help'.");
 
     CheckResult result;
     ScopedLog log(std::make_unique<CheckLog>(result.syntaxErrors, result.fileErrors));
@@ -275,7 +240,7 @@ int RunCheck(int argc, char** argv) {
         load.onBrokenFragment = [&](EHtmlNode& page, const FragmentRef& ref) {
             FragmentFinding f = DescribeFragment(page, ref);
             result.brokenFragments.push_back(
-                {page.GetPath(), f.line, ref.start, std::move(f.url), std::move(f.fragment)});
+                {page.GetPath(), f.line, ref.start, 0, std::move(f.url), std::move(f.fragment)});
         };
     }
     // The folder's size comes from a walk of its own over the disk: it runs beside the load,
@@ -308,14 +273,15 @@ int RunCheck(int argc, char** argv) {
                              result.caseMismatches.end());
         result.summary.brokenLinks += static_cast<int>(result.caseMismatches.size());
     }
+    if (site->Root()) {
+        TIterPreOrderTyped walk(site->Root());
+        for (walk.First(); !walk.IsDone(); walk.Next())
+            if (auto* page = dynamic_cast<EHtmlNode*>(walk.CurrentItem()); page && page->IsHtml())
+                result.pages.push_back(page->GetPath());
+    }
     result.Sort();
-    if (options.json)
-        WriteJson(result, stdout);
-    else
-        WriteText(result, stdout);
-    // A report that did not reach its reader (a full disk, a closed pipe) is a failure.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        return Fail(std::string("the report could not be written: ") + std::strerror(errno));
+    result.FillColumns();
+    if (int status = Write(result, options)) return status;
     if (EConsoleServices::CancelRequested()) return Cancelled();
     // Files that could not be read leave the report incomplete: never a clean result.
     return result.broken.empty() && result.fileErrors.empty() ? kExitClean : kExitBroken;

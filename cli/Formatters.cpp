@@ -8,7 +8,6 @@
 #include "core/strings/CaseFold.h"
 
 namespace tw::cli {
-namespace {}  // namespace
 
 // Appends a JSON string literal. The output is always UTF-8: each byte that is not part of a
 // UTF-8 sequence becomes U+FFFD (the text format keeps the bytes as they are).
@@ -115,39 +114,61 @@ std::string Shown(std::string_view s, bool url = false) {
     return out;
 }
 
-// "PAGE:LINE: " followed by the rest.
-void TextLine(std::FILE* out, const std::string& page, unsigned line, const std::string& rest) {
-    std::string text = Shown(page) + ":" + std::to_string(line) + ": " + rest + "\n";
-    std::fwrite(text.data(), 1, text.size(), out);
-}
+enum class Colour { None, Red, Yellow, Cyan, Dim };
 
-void TextLinks(std::FILE* out, const char* kind, const std::vector<LinkFinding>& links) {
-    for (const LinkFinding& f : links)
-        TextLine(out, f.page, f.line, std::string(kind) + " \"" + Shown(f.url, true) + "\"");
-}
+// How the text report writes: paths as the user asked, kinds coloured on a terminal.
+struct TextStyle {
+    const PathShown& shown;
+    bool colour;
+    std::FILE* out;
+
+    // "PAGE:LINE:COL: KIND rest" (the column when known); KIND coloured by how bad it is.
+    void Line(const std::string& page, unsigned line, unsigned column, std::string_view kind,
+              Colour colourOf, const std::string& rest) const {
+        std::string text = Shown(shown(page));
+        if (line) text += ":" + std::to_string(line);
+        if (column) text += ":" + std::to_string(column);
+        text += ": ";
+        text += Painted(kind, colourOf);
+        text += rest + "\n";
+        std::fwrite(text.data(), 1, text.size(), out);
+    }
+
+    std::string Painted(std::string_view text, Colour colourOf) const {
+        if (!colour || colourOf == Colour::None || text.empty()) return std::string(text);
+        const char* code = colourOf == Colour::Red      ? "\033[1;31m"
+                           : colourOf == Colour::Yellow ? "\033[33m"
+                           : colourOf == Colour::Cyan   ? "\033[36m"
+                                                        : "\033[2m";
+        return code + std::string(text) + "\033[0m";
+    }
+
+    void Links(std::string_view kind, Colour colourOf,
+               const std::vector<LinkFinding>& links) const {
+        for (const LinkFinding& f : links)
+            Line(f.page, f.line, f.column, kind, colourOf, " \"" + Shown(f.url, true) + "\"");
+    }
+};
 
 }  // namespace
 
-void WriteText(const CheckResult& r, std::FILE* out) {
-    TextLinks(out, "broken link", r.broken);
-    TextLinks(out, "untracked link", r.untracked);
-    TextLinks(out, "ignored broken link", r.ignored);
+void WriteText(const CheckResult& r, const PathShown& shown, bool colour, std::FILE* out) {
+    const TextStyle style{shown, colour, out};
+    style.Links("broken link", Colour::Red, r.broken);
+    style.Links("untracked link", Colour::Dim, r.untracked);
+    style.Links("ignored broken link", Colour::Dim, r.ignored);
     for (const LinkFinding& f : r.caseMismatches)
-        TextLine(
-            out, f.page, f.line,
-            "case mismatch \"" + Shown(f.url, true) + "\" (file is \"" + Shown(f.file) + "\")");
+        style.Line(f.page, f.line, f.column, "case mismatch", Colour::Yellow,
+                   " \"" + Shown(f.url, true) + "\" (file is \"" + Shown(f.file) + "\")");
     for (const FragmentLinkFinding& f : r.brokenFragments)
-        TextLine(out, f.page, f.line, "broken fragment \"" + Shown(f.url, true) + "\"");
-    for (const std::string& orphan : r.orphans) {
-        std::string text = Shown(orphan) + ": orphan\n";
-        std::fwrite(text.data(), 1, text.size(), out);
-    }
-    for (const SyntaxFinding& s : r.syntaxErrors)
-        TextLine(out, s.page, static_cast<unsigned>(s.line), Shown(s.message));
-    for (const FileError& e : r.fileErrors) {
-        std::string text = Shown(e.path) + ": error: " + Shown(e.message) + "\n";
-        std::fwrite(text.data(), 1, text.size(), out);
-    }
+        style.Line(f.page, f.line, f.column, "broken fragment", Colour::Yellow,
+                   " \"" + Shown(f.url, true) + "\"");
+    for (const std::string& orphan : r.orphans)
+        style.Line(orphan, 0, 0, "orphan", Colour::Cyan, "");
+    for (const SyntaxFinding& f : r.syntaxErrors)
+        style.Line(f.page, static_cast<unsigned>(f.line), 0, "", Colour::None, Shown(f.message));
+    for (const FileError& e : r.fileErrors)
+        style.Line(e.path, 0, 0, "error:", Colour::Red, " " + Shown(e.message));
     if (!r.broken.empty() || !r.untracked.empty() || !r.ignored.empty() ||
         !r.caseMismatches.empty() || !r.brokenFragments.empty() || !r.orphans.empty() ||
         !r.syntaxErrors.empty() || !r.fileErrors.empty())

@@ -5,12 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/PathShown.h"
 #include "engine/report/Findings.h"
 
 namespace tw::cli {
 
-// One line per finding ("PAGE:LINE: broken link "URL"", ...), then the overview.
-void WriteText(const CheckResult& result, std::FILE* out);
+// One line per finding ("PAGE:LINE:COL: broken link "URL"", ...), then the overview; the
+// kinds coloured when `colour`.
+void WriteText(const CheckResult& result, const PathShown& shown, bool colour, std::FILE* out);
 // One JSON object (the contract is in docs/user-guide.md).
 void WriteJson(const CheckResult& result, std::FILE* out);
 // Appends `text` as a JSON string literal, always valid UTF-8.

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -43,6 +44,17 @@ void AddSiteOptions(CLI::App& app, SiteOptions& where) {
     app.add_option("--site-dir", where.directory, "the site's folder (a site for this run only)");
     app.add_option("--home", where.home, "with --site-dir: the home page");
     app.add_option("--server", where.server, "with --site-dir: the address it is published under");
+    app.add_option_function<std::string>(
+        "--defaults", [&where](const std::string& names) { where.defaults = names; },
+        "with --site-dir: the server's default page names, separated by ';'");
+    app.add_option("--exclude", where.excluded,
+                   "with --site-dir: leave a folder out of tracking (repeatable)");
+}
+
+void AddSiteFolder(CLI::App& app, SiteOptions& where) {
+    CLI::Option* folder = app.add_option("DIR", where.directory, "the site's folder");
+    for (const char* name : {"--site-dir", "--site"})
+        if (CLI::Option* other = app.get_option_no_throw(name)) folder->excludes(other);
 }
 
 void AddWaitOption(CLI::App& app, SiteOptions& where) {
@@ -113,6 +125,14 @@ std::unique_ptr<EAppSite> MakeSite(const SiteOptions& o, std::string& problem) {
     }
     std::string directory = Absolute(o.directory);
     std::string home = o.home.empty() ? DefaultPage(directory) : InSite(o.home, directory);
+    if (o.home.empty() && !PathExists(home)) {
+        // Say what was looked for: the folder may well hold its home page under another name.
+        std::string tried = DefaultPageNames();
+        std::replace(tried.begin(), tried.end(), ';', ' ');
+        problem =
+            o.directory + " has no home page (looked for " + tried + "); name it with --home PAGE";
+        return nullptr;
+    }
     std::string name(PathName(StripTrailingSep(directory)));
     auto site = std::make_unique<EAppSite>(name.empty() ? "site" : name, directory, home, o.server,
                                            o.defaults.value_or(kServerDefaultNames));

@@ -35,8 +35,12 @@ struct SiteOptions {
     bool lock = false, wait = false;
 };
 
-// --site NAME | --site-dir DIR [--home PAGE] [--server URL], as every site command takes them.
+// --site NAME | --site-dir DIR [--home PAGE] [--server URL] [--defaults LIST]
+// [--exclude FOLDER]..., as every site command takes them.
 void AddSiteOptions(CLI::App& app, SiteOptions& where);
+// The site's folder as a positional argument too (DIR, the same as --site-dir), for the
+// commands that take no other.
+void AddSiteFolder(CLI::App& app, SiteOptions& where);
 
 // --wait, for the commands that change a site.
 void AddWaitOption(CLI::App& app, SiteOptions& where);

@@ -1,6 +1,9 @@
 #include "engine/report/Findings.h"
 
 #include <algorithm>
+#include <map>
+
+#include "core/platform/WholeFile.h"
 
 namespace tw {
 
@@ -22,8 +25,37 @@ void CheckResult::Sort() {
         return a.page != b.page ? a.page < b.page : a.line < b.line;
     });
     std::sort(orphans.begin(), orphans.end());
+    std::sort(pages.begin(), pages.end());
     std::stable_sort(fileErrors.begin(), fileErrors.end(),
                      [](const FileError& a, const FileError& b) { return a.path < b.path; });
+}
+
+void CheckResult::FillColumns() {
+    // Every finding that has an offset, grouped by page.
+    std::map<std::string_view, std::vector<std::pair<unsigned, unsigned*>>> places;
+    for (auto* list : {&broken, &untracked, &ignored, &caseMismatches})
+        for (LinkFinding& f : *list) places[f.page].push_back({f.offset, &f.column});
+    for (FragmentLinkFinding& f : brokenFragments) places[f.page].push_back({f.offset, &f.column});
+    std::string text;
+    for (auto& [page, offsets] : places) {
+        text.clear();                                           // the read appends
+        if (!ReadWholeFile(std::string(page), text)) continue;  // gone since: no column
+        std::sort(offsets.begin(), offsets.end());
+        // One pass over the page: the column is the count of characters (UTF-8 lead bytes)
+        // since the line began.
+        std::size_t at = 0;
+        unsigned column = 1;
+        for (auto& [offset, out] : offsets) {
+            for (; at < offset && at < text.size(); ++at) {
+                const unsigned char c = static_cast<unsigned char>(text[at]);
+                if (c == '\n')
+                    column = 1;
+                else if ((c & 0xC0) != 0x80)
+                    ++column;
+            }
+            *out = offset <= text.size() ? column : 0;
+        }
+    }
 }
 
 }  // namespace tw

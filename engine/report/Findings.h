@@ -12,10 +12,11 @@ namespace tw {
 struct LinkFinding {
     std::string page;  // full path of the page
     unsigned line = 0;
-    unsigned offset = 0;
-    std::string url;   // the URL's text as recorded
-    std::string path;  // its site-relative path
-    std::string file;  // for a case mismatch: the name of the file it resolved to
+    unsigned offset = 0;  // of the URL's first byte in the file
+    unsigned column = 0;  // its first character's, counted in characters from 1 (FillColumns)
+    std::string url;      // the URL's text as recorded
+    std::string path;     // its site-relative path
+    std::string file;     // for a case mismatch: the name of the file it resolved to
 };
 
 // A "#part" that names no place of its page.
@@ -23,6 +24,7 @@ struct FragmentLinkFinding {
     std::string page;
     unsigned line = 0;
     unsigned offset = 0;
+    unsigned column = 0;
     std::string url;  // as written, fragment included
     std::string fragment;
 };
@@ -48,9 +50,13 @@ struct CheckResult {
     std::vector<std::string> orphans;
     std::vector<SyntaxFinding> syntaxErrors;
     std::vector<FileError> fileErrors;
+    std::vector<std::string> pages;  // every page checked (full paths, sorted)
 
     // Page, then line, then position: the order every output lists findings in.
     void Sort();
+    // The column of each link finding, from its byte offset: one read of each page that has
+    // findings (the load keeps no page's text).
+    void FillColumns();
 };
 
 }  // namespace tw

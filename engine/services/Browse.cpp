@@ -8,9 +8,13 @@
 
 namespace tw {
 
-std::string DefaultPage(std::string_view folder) {
+std::string DefaultPageNames() {
     std::string names = ReadJoined("ServerDefault", ';');
-    if (names.empty()) names = "index.html;index.htm;default.htm;home.htm";
+    return names.empty() ? "index.html;index.htm;default.htm;home.htm" : names;
+}
+
+std::string DefaultPage(std::string_view folder) {
+    const std::string names = DefaultPageNames();
     std::string last;
     for (std::size_t start = 0; start < names.size();) {
         std::size_t end = names.find(';', start);

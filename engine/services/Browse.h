@@ -15,5 +15,7 @@ inline constexpr const char* kServerDefaultNames =
 // index.htm, default.htm, home.htm) that names a plain file there; when none does, the folder
 // joined with the last name.
 std::string DefaultPage(std::string_view folder);
+// The names DefaultPage looks for, in order, separated by ';'.
+std::string DefaultPageNames();
 
 }  // namespace tw

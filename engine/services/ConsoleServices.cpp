@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/platform/Terminal.h"
+
 namespace tw {
 namespace {
 
@@ -43,22 +45,34 @@ class ConsoleProgress : public GUIProgress {
         auto now = std::chrono::steady_clock::now();
         if (!force && now - last_ < std::chrono::milliseconds(100)) return;
         last_ = now;
-        if (total_ > 0)
-            std::fprintf(stderr, "\r\033[K%s: %d of %d", title_.c_str(), steps_, total_);
-        else
-            std::fprintf(stderr, "\r\033[K%s: %d", title_.c_str(), steps_);
-        std::fflush(stderr);
+        std::string line = title_ + ": " + std::to_string(steps_);
+        if (total_ > 0) line += " of " + std::to_string(total_);
+        Show(line);
         painted_ = true;
     }
     void Clear() {
         if (!painted_) return;
-        std::fprintf(stderr, "\r\033[K");
-        std::fflush(stderr);
+        Show("");
         painted_ = false;
+    }
+    // The line written over the last one: erased with an escape code where the terminal
+    // understands them, else (TERM=dumb) overwritten with spaces.
+    void Show(const std::string& line) {
+        if (escapes_) {
+            std::fprintf(stderr, "\r\033[K%s", line.c_str());
+        } else {
+            const std::size_t pad = shown_ > line.size() ? shown_ - line.size() : 0;
+            std::fprintf(stderr, "\r%s%s", line.c_str(), std::string(pad, ' ').c_str());
+            if (line.empty()) std::fputc('\r', stderr);
+        }
+        shown_ = line.size();
+        std::fflush(stderr);
     }
 
     bool visible_;
     bool painted_ = false;
+    bool escapes_ = TerminalUnderstandsEscapes();
+    std::size_t shown_ = 0;
     std::string title_;
     int total_ = 0;
     int steps_ = 0;

@@ -6,6 +6,7 @@
 #include "core/platform/FileUtils.h"
 #include "core/platform/Shell.h"
 #include "core/strings/CaseFold.h"
+#include "tests/support/Json.h"
 #include "tests/support/TestHome.h"
 
 namespace tw {
@@ -60,13 +61,126 @@ TEST_F(CheckCommandTest, TextListsEachProblemThenTheOverview) {
     EXPECT_EQ(r.status, 1);
     std::string out = Replace(r.out, site, "$SITE");
     EXPECT_EQ(out.substr(0, out.find("OVERVIEW:")),
-              "$SITE/index.html:21: broken link \"calendar.html\"\n"
-              "$SITE/news.html:6: case mismatch \"Images/Photo.jpg\" (file is \"photo.jpg\")\n"
-              "$SITE/about/index.htm:5: broken fragment \"../products/list.html#prices\"\n"
+              "$SITE/index.html:21:18: broken link \"calendar.html\"\n"
+              "$SITE/news.html:6:14: case mismatch \"Images/Photo.jpg\" (file is \"photo.jpg\")\n"
+              "$SITE/about/index.htm:5:72: broken fragment \"../products/list.html#prices\"\n"
               "$SITE/old/forgotten.html: orphan\n"
               "$SITE/products/item.html:4: HTML syntax error, no starting \"<\" near "
               "\"<body><p>Length > 4 metres\"\n\n");
     EXPECT_NE(out.find("     1 broken links         1 orphan files\n"), std::string::npos) << out;
+}
+
+// What CI systems read, run from the folder above the site as a CI job would: every finding
+// once, with its rule, its place (line and column) and a path relative to that folder.
+TEST_F(CheckCommandTest, CiFormatsCarryEveryFindingWithItsPlace) {
+    DemoSite();
+    const auto run = [&](const std::string& format) {
+        return Sh("cd \"$1\" && exec \"$0\" check demo-site --format " + format, {Root()});
+    };
+    struct Expected {
+        const char* rule;
+        const char* level;
+        const char* uri;
+        int line, column;
+    } expected[] = {
+        {"broken-fragment", "warning", "demo-site/about/index.htm", 5, 72},
+        {"broken-link", "error", "demo-site/index.html", 21, 18},
+        {"case-mismatch", "warning", "demo-site/news.html", 6, 14},
+        {"orphan", "note", "demo-site/old/forgotten.html", 0, 0},
+        {"syntax-error", "warning", "demo-site/products/item.html", 4, 0},
+    };
+
+    Run sarif = run("sarif");
+    EXPECT_EQ(sarif.status, 1);
+    std::optional<test::Json> doc = test::ParseJson(sarif.out);
+    ASSERT_TRUE(doc) << sarif.out;
+    using K = test::Json::Kind;
+    // The shape SARIF 2.1.0 requires of a run, its rules and its results.
+    for (auto [path, kind] : std::vector<std::pair<const char*, K>>{
+             {"$schema", K::String},
+             {"version", K::String},
+             {"runs/0/tool/driver/name", K::String},
+             {"runs/0/tool/driver/rules", K::Array},
+             {"runs/0/results", K::Array},
+             {"runs/0/originalUriBaseIds/SRCROOT/uri", K::String}})
+        ASSERT_TRUE(doc->At(path) && doc->At(path)->Is(kind)) << path;
+    EXPECT_EQ(doc->At("version")->text, "2.1.0");
+    const test::Json& rules = *doc->At("runs/0/tool/driver/rules");
+    for (const test::Json& rule : rules.items) {
+        ASSERT_TRUE(rule.At("id") && rule.At("shortDescription/text"));
+        const std::string level = rule.At("defaultConfiguration/level")->text;
+        EXPECT_TRUE(level == "error" || level == "warning" || level == "note") << level;
+    }
+    const test::Json& results = *doc->At("runs/0/results");
+    ASSERT_EQ(results.items.size(), std::size(expected));
+    for (std::size_t i = 0; i < results.items.size(); ++i) {
+        const test::Json& result = results.items[i];
+        const Expected& want = expected[i];
+        const std::size_t index = static_cast<std::size_t>(result.At("ruleIndex")->number);
+        ASSERT_LT(index, rules.items.size());
+        EXPECT_EQ(rules.items[index].At("id")->text, result.At("ruleId")->text);
+        EXPECT_EQ(result.At("ruleId")->text, want.rule);
+        EXPECT_EQ(result.At("level")->text, want.level);
+        EXPECT_TRUE(result.At("message/text")->Is(K::String));
+        const test::Json* where = result.At("locations/0/physicalLocation");
+        ASSERT_TRUE(where);
+        EXPECT_EQ(where->At("artifactLocation/uri")->text, want.uri);
+        EXPECT_EQ(where->At("artifactLocation/uriBaseId")->text, "SRCROOT");
+        const test::Json* line = where->At("region/startLine");
+        const test::Json* column = where->At("region/startColumn");
+        EXPECT_EQ(line ? static_cast<int>(line->number) : 0, want.line) << want.uri;
+        EXPECT_EQ(column ? static_cast<int>(column->number) : 0, want.column) << want.uri;
+    }
+
+    Run github = run("github");
+    EXPECT_EQ(github.status, 1);
+    EXPECT_EQ(github.out,
+              "::warning file=demo-site/about/index.htm,line=5,col=72,title=Broken fragment::"
+              "broken fragment \"../products/list.html#prices\"\n"
+              "::error file=demo-site/index.html,line=21,col=18,title=Broken link::"
+              "broken link \"calendar.html\"\n"
+              "::warning file=demo-site/news.html,line=6,col=14,title=Case mismatch::"
+              "case mismatch \"Images/Photo.jpg\" (file is \"photo.jpg\")\n"
+              "::notice file=demo-site/old/forgotten.html,title=Orphan file::orphan\n"
+              "::warning file=demo-site/products/item.html,line=4,title=HTML syntax error::"
+              "HTML syntax error, no starting \"<\" near \"<body><p>Length > 4 metres\"\n");
+
+    // JUnit: one test case per page, valid against the schema CI systems follow.
+    Run junit =
+        Sh("cd \"$1\" && \"$0\" check demo-site --format junit -o report.xml; echo $?", {Root()});
+    EXPECT_EQ(junit.out, "1\n");
+    const std::string xml = ReadFile(PathOf("report.xml"));
+    EXPECT_NE(xml.find("<testsuites name=\"tidewright check\" tests=\"7\" failures=\"1\""),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<testcase classname=\"demo-site\" name=\"demo-site/index.html\""),
+              std::string::npos);
+    if (Sh("command -v xmllint >/dev/null").status != 0) GTEST_SKIP() << "no xmllint";
+    Run valid = Sh("xmllint --noout --schema \"$1\" \"$2\" 2>&1",
+                   {std::string(TW_FIXTURES) + "/junit.xsd", PathOf("report.xml")});
+    EXPECT_EQ(valid.status, 0) << valid.out;
+}
+
+// Paths relative to the current folder unless --absolute; -o writes a file (or, with -, the
+// standard output); no colour escapes reach a pipe.
+TEST_F(CheckCommandTest, PathsFollowTheCurrentFolderAndOutputGoesWhereAsked) {
+    DemoSite();
+    Run inside = Sh("cd \"$1\"/demo-site/about && exec \"$0\" check ..", {Root()});
+    EXPECT_NE(inside.out.find("\n../news.html:6:14: case mismatch"), std::string::npos)
+        << inside.out;
+    EXPECT_NE(inside.out.find("\nindex.htm:5:72: broken fragment"), std::string::npos);
+    EXPECT_EQ(inside.out.find('\033'), std::string::npos);
+    Run absolute = Sh("cd \"$1\" && exec \"$0\" check --site-dir demo-site --absolute", {Root()});
+    EXPECT_EQ(absolute.out.rfind(PathOf("demo-site/index.html:21:18: broken link"), 0), 0u)
+        << absolute.out;
+    Run toStdout = Sh("cd \"$1\" && exec \"$0\" check demo-site -o -", {Root()});
+    Run toFile = Sh("cd \"$1\" && exec \"$0\" check demo-site -o out.txt", {Root()});
+    EXPECT_EQ(toFile.status, 1);
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_EQ(ReadFile(PathOf("out.txt")), toStdout.out);
+    // Both ways of naming the folder at once is a mistake.
+    EXPECT_EQ(Sh("cd \"$1\" && exec \"$0\" check demo-site --site-dir demo-site", {Root()}).status,
+              2);
 }
 
 TEST_F(CheckCommandTest, OptionsChangeWhatIsReported) {

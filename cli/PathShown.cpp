@@ -1,0 +1,31 @@
+#include "cli/PathShown.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+namespace tw::cli {
+
+PathShown::PathShown(bool absolute) : absolute_(absolute) {
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer)) base_ = buffer;
+    if (base_.empty() || base_.back() != '/') base_ += '/';
+}
+
+std::string PathShown::operator()(const std::string& path) const {
+    if (absolute_ || path.empty() || path.front() != '/') return path;
+    if (path + '/' == base_ || path == base_) return ".";
+    // The longest common run of whole folders.
+    std::size_t common = 0;
+    for (std::size_t i = 0; i < base_.size() && i < path.size() && base_[i] == path[i]; ++i)
+        if (base_[i] == '/') common = i + 1;
+    if (common <= 1) return path;
+    std::string out;
+    for (std::size_t i = common; i < base_.size(); ++i)
+        if (base_[i] == '/') out += "../";
+    out += path.substr(common);
+    if (out.empty()) return ".";
+    return out;
+}
+
+}  // namespace tw::cli
