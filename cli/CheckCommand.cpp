@@ -187,13 +187,6 @@ int Write(const CheckResult& result, const CheckOptions& options) {
 
 }  // namespace
 
-void PrintCheckHelp() {
-    CheckOptions options;
-    CLI::App app(kCheckHelp, "tidewright check");
-    AddCheckOptions(app, options);
-    std::fputs(app.help().c_str(), stdout);
-}
-
 int RunCheck(int argc, char** argv) {
     CheckOptions options;
     CLI::App app(kCheckHelp, "tidewright check");

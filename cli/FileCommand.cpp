@@ -521,6 +521,29 @@ std::string HistorySite(const SiteOptions& where, const std::vector<JournalEntry
     return {};
 }
 
+// What each file command does, for its --help.
+std::string FileCommandHelp(const std::string& verb) {
+    const char* what =
+        verb == "mv"       ? "Moves items into a folder (or, given one item and a name that does "
+                             "not exist yet, renames it\nthere, as mv does); every page that links "
+                             "to them, and every link of theirs, is rewritten."
+        : verb == "rename" ? "Renames an item in its folder (letter case alone too); every page "
+                             "that links to it is\nrewritten."
+        : verb == "cp"     ? "Copies items into a folder; the copies' own links are rewritten to "
+                             "lead where the\noriginals' did."
+        : verb == "dup"    ? "Duplicates items in their own folder (\"Copy of NAME\"), their links "
+                             "rewritten to lead where\nthe originals' did."
+        : verb == "mkdir"  ? "Makes a folder (and the folders above it that are missing)."
+        : verb == "ln"     ? "Makes symbolic links to items in a folder."
+        : verb == "rm"     ? "Sends items to the trash (undo brings them back). Items that pages "
+                             "link to stay unless\n--force; --dry-run lists the links that would "
+                             "break."
+                           : "";
+    return std::string(what) +
+           "\nLinks the command cannot keep valid are listed (PAGE:LINE: now broken) and the "
+           "exit status is 1;\nundo gives every byte back.";
+}
+
 const char* HistoryHelp(const std::string& verb) {
     if (verb == "undo")
         return "Undoes the newest command of a site not undone yet: every page it rewrote gets "
@@ -544,6 +567,7 @@ int RunHistoryCommand(Options& o, int argc, char** argv) {
     CLI::App app(HistoryHelp(o.verb), "tidewright " + o.verb);
     app.add_option("--site", o.where.site, "a site defined in the settings, by name");
     app.add_option("--site-dir", o.where.directory, "the site's folder");
+    AddSiteFolder(app, o.where);
     int drop = 0;
     if (o.verb == "history")
         app.add_option("--drop", drop, "take entry N out of the history (its changes stay)");
@@ -599,14 +623,7 @@ int RunFileCommand(const char* verb, int argc, char** argv) {
     o.verb = verb;
     if (o.verb == "undo" || o.verb == "redo" || o.verb == "history")
         return RunHistoryCommand(o, argc, argv);
-    CLI::App app(o.verb == "rm"
-                     ? std::string("Tidewright rm: sends items to the trash (undo brings them "
-                                   "back). Items that pages link to stay unless --force; a "
-                                   "command that breaks links lists them and exits 1.")
-                     : "Tidewright " + o.verb +
-                           ": keeps every link of the site valid (undo gives every byte back); "
-                           "links it cannot keep are listed, exit 1.",
-                 "tidewright " + o.verb);
+    CLI::App app(FileCommandHelp(o.verb), "tidewright " + o.verb);
     AddSiteOptions(app, o.where);
     AddWaitOption(app, o.where);
     app.add_option("--format", o.format, "text or json")->check(CLI::IsMember({"text", "json"}));
@@ -628,6 +645,15 @@ int RunFileCommand(const char* verb, int argc, char** argv) {
                                                                : "SRC...";
     app.add_option("paths", o.paths, pathsHelp)->required();
     if (std::optional<int> status = Parse(app, argc, argv)) return *status;
+    // mv OLD NEW where NEW does not exist: a rename, as mv(1) does it.
+    if (o.verb == "mv" && o.paths.size() == 2 && !o.paths[1].ends_with(kPathSep) &&
+        !StampOf(AsNamed(o.paths[1])).exists && StampOf(AsNamed(o.paths[0])).exists) {
+        if (PathDirectory(AsNamed(o.paths[0])) != PathDirectory(AsNamed(o.paths[1])))
+            return Fail(o.verb, o.paths[1] +
+                                    ": no such folder (to move and rename, mv into the folder, "
+                                    "then rename)");
+        o.verb = "rename";
+    }
     const bool hasTarget = o.verb == "mv" || o.verb == "cp" || o.verb == "ln";
     if ((hasTarget && o.paths.size() < 2) || (o.verb == "rename" && o.paths.size() != 2) ||
         (o.verb == "mkdir" && o.paths.size() != 1))

@@ -188,16 +188,7 @@ void WriteJson(const CheckResult& r, std::FILE* out) {
     JsonString(b, r.homePage);
     b += ", \"server\": ";
     JsonString(b, r.server);
-    const SiteSummaryCounts& s = r.summary;
-    b += "},\n  \"summary\": {\"files\": " + std::to_string(s.files) +
-         ", \"folders\": " + std::to_string(s.folders) +
-         ", \"htmlFiles\": " + std::to_string(s.htmlFiles) +
-         ", \"imageFiles\": " + std::to_string(s.imageFiles) +
-         ", \"otherFiles\": " + std::to_string(s.otherFiles) +
-         ", \"internalLinks\": " + std::to_string(s.internalLinks) +
-         ", \"externalLinks\": " + std::to_string(s.externalLinks) +
-         ", \"brokenLinks\": " + std::to_string(s.brokenLinks) +
-         ", \"orphans\": " + std::to_string(s.orphans) +
+    b += "},\n  \"summary\": {" + SummaryJsonFields(r.summary) +
          ", \"fileErrors\": " + std::to_string(r.fileErrors.size()) + "}";
     JsonLinks(b, out, "brokenLinks", r.broken);
     JsonLinks(b, out, "untrackedLinks", r.untracked);
@@ -231,6 +222,17 @@ void WriteJson(const CheckResult& r, std::FILE* out) {
     b += r.fileErrors.empty() ? "]" : "\n  ]";
     b += "\n}\n";
     Flush(b, out, true);
+}
+
+std::string SummaryJsonFields(const SiteSummaryCounts& s) {
+    return "\"files\": " + std::to_string(s.files) + ", \"folders\": " + std::to_string(s.folders) +
+           ", \"htmlFiles\": " + std::to_string(s.htmlFiles) +
+           ", \"imageFiles\": " + std::to_string(s.imageFiles) +
+           ", \"otherFiles\": " + std::to_string(s.otherFiles) +
+           ", \"internalLinks\": " + std::to_string(s.internalLinks) +
+           ", \"externalLinks\": " + std::to_string(s.externalLinks) +
+           ", \"brokenLinks\": " + std::to_string(s.brokenLinks) +
+           ", \"orphans\": " + std::to_string(s.orphans);
 }
 
 std::string JsonStrings(const std::vector<std::string>& items) {

@@ -17,6 +17,8 @@ void WriteText(const CheckResult& result, const PathShown& shown, bool colour, s
 void WriteJson(const CheckResult& result, std::FILE* out);
 // Appends `text` as a JSON string literal, always valid UTF-8.
 void JsonString(std::string& out, std::string_view text);
+// The counts of a site summary as JSON members ("files": N, ..., "orphans": N).
+std::string SummaryJsonFields(const SiteSummaryCounts& counts);
 // A JSON array of strings.
 std::string JsonStrings(const std::vector<std::string>& items);
 // A unified diff of a page whose rewrite changes lines but never adds or removes one: each

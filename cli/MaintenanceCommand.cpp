@@ -1,5 +1,6 @@
 #include "cli/MaintenanceCommand.h"
 
+#include <unistd.h>
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "cli/SiteChoice.h"
 #include "core/platform/FileUtils.h"
 #include "core/platform/ProgramFolders.h"
+#include "core/platform/WholeFile.h"
 #include "core/strings/CaseFold.h"
 #include "core/strings/PathText.h"
 #include "core/strings/Strings.h"
@@ -265,6 +267,19 @@ int Ignore(const Options& o, EAppSite& site) {
 
 int Report(const Options& o, EAppSite& site) {
     std::string path = o.output;
+    if (path == "-") {
+        // To standard output: made in a file of its own first (the report is written whole or
+        // not at all), then copied.
+        path = ProgramSubfolder("temp") + "report-" + std::to_string(::getpid()) + ".html";
+        ReportOptions options;
+        options.load = true;
+        std::string text;
+        const bool made = GenerateReport(site, path, options) && ReadWholeFile(path, text);
+        std::remove(path.c_str());
+        if (!made) return Fail(o.verb, "the report could not be made", kProblems);
+        Emit(text);
+        return std::fflush(stdout) == 0 ? kDone : kProblems;
+    }
     if (path.empty()) {
         path = ProgramSubfolder("temp") + site.GetName() + ".html";
     } else {
@@ -287,7 +302,23 @@ int Report(const Options& o, EAppSite& site) {
     return kDone;
 }
 
-int Overview(const Options&, EAppSite& site) {
+int Overview(const Options& o, EAppSite& site) {
+    if (o.format == "json") {
+        const SiteSummaryCounts counts = CountSite(site);
+        std::string out = "{\"site\": {\"name\": ";
+        JsonString(out, site.GetName());
+        out += ", \"directory\": ";
+        JsonString(out, site.GetDirectory());
+        out += ", \"homePage\": ";
+        JsonString(out, site.GetHomePage());
+        out += ", \"server\": ";
+        JsonString(out, site.GetServer());
+        out += std::string("}, \"wholeSite\": ") + (site.IsWholeSite() ? "true" : "false") +
+               ", \"summary\": {" + SummaryJsonFields(counts) +
+               ", \"bytes\": " + std::to_string(counts.bytes) + "}}\n";
+        Emit(out);
+        return kDone;
+    }
     std::string text = LoadMessage(
         296, {site.GetName(), site.GetDirectory(), std::string(PathName(site.GetHomePage()))});
     if (!site.IsWholeSite()) text += "\n" + std::string(LoadString(356)) + "\n";
@@ -323,7 +354,10 @@ int RunMaintenanceCommand(const char* verb, int argc, char** argv) {
     o.verb = verb;
     CLI::App app(HelpOf(o.verb), "tidewright " + o.verb);
     AddSiteOptions(app, o.where);
-    if (o.verb != "report" && o.verb != "overview")
+    // The site's folder may stand alone where the command takes no other argument.
+    if (o.verb == "orphans" || o.verb == "report" || o.verb == "overview")
+        AddSiteFolder(app, o.where);
+    if (o.verb != "report")
         app.add_option("--format", o.format, "text or json")
             ->check(CLI::IsMember({"text", "json"}));
     if (o.verb == "orphans" || o.verb == "fix") AddWaitOption(app, o.where);
@@ -345,7 +379,8 @@ int RunMaintenanceCommand(const char* verb, int argc, char** argv) {
         app.add_flag("--list", o.list, "list the ignored links");
         app.add_flag("--remove", o.remove, "stop ignoring the links given");
     } else if (o.verb == "report") {
-        app.add_option("-o,--output", o.output, "the report file (FILE.html)");
+        app.add_option("-o,--output", o.output,
+                       "the report file (FILE.html; - for standard output)");
         app.add_flag("--open", o.open, "open the report in the browser");
     }
     if (std::optional<int> status = Parse(app, argc, argv)) return *status;

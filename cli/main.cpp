@@ -38,7 +38,21 @@ void PrintHelp() {
         "Options:\n"
         "  --help          show this help (tidewright help COMMAND, or tidewright COMMAND\n"
         "                  --help, for a command's)\n"
-        "  --version       show the version\n");
+        "  -V, --version   show the version\n");
+}
+
+// Runs a command with its arguments; a word that names none is bad usage.
+int Dispatch(const std::string& verb, int argc, char** argv) {
+    if (verb == "check") return tw::cli::RunCheck(argc, argv);
+    if (verb == "links") return tw::cli::RunLinks(argc, argv);
+    if (verb == "recover") return tw::cli::RunRecover(argc, argv);
+    if (tw::cli::IsMaintenanceCommand(verb.c_str()))
+        return tw::cli::RunMaintenanceCommand(verb.c_str(), argc, argv);
+    if (tw::cli::IsFileCommand(verb.c_str()))
+        return tw::cli::RunFileCommand(verb.c_str(), argc, argv);
+    std::fprintf(stderr, "tidewright: unknown command '%s'\nTry 'tidewright --help'.\n",
+                 verb.c_str());
+    return 2;
 }
 
 }  // namespace
@@ -54,40 +68,19 @@ int main(int argc, char** argv) {
     }
     std::string command = argv[1];
     if (command == "help" && argc > 2) {
-        const std::string verb = argv[2];
-        if (verb == "check") {
-            tw::cli::PrintCheckHelp();
-            return 0;
-        }
-        // Every other command tells its own options.
+        // "help CMD" is "CMD --help".
         char help[] = "--help";
         char* args[] = {help};
-        if (verb == "links") return tw::cli::RunLinks(1, args);
-        if (verb == "recover") return tw::cli::RunRecover(1, args);
-        if (tw::cli::IsMaintenanceCommand(argv[2]))
-            return tw::cli::RunMaintenanceCommand(argv[2], 1, args);
-        if (tw::cli::IsFileCommand(argv[2]) && verb != "undo" && verb != "redo" &&
-            verb != "history")
-            return tw::cli::RunFileCommand(argv[2], 1, args);
-        std::fprintf(stderr, "tidewright: no help on '%s'\nTry 'tidewright --help'.\n", argv[2]);
-        return 2;
+        return Dispatch(argv[2], 1, args);
     }
     if (command == "--help" || command == "-h" || command == "help") {
         PrintHelp();
         return 0;
     }
-    if (command == "--version") {
+    if (command == "--version" || command == "-V") {
         std::printf("tidewright %s\n", TW_VERSION);
         return 0;
     }
-    if (command == "recover") return tw::cli::RunRecover(argc - 2, argv + 2);
     if (command == "check" || command == "links" || command == "history") tw::cli::WarnIfPending();
-    if (command == "check") return tw::cli::RunCheck(argc - 2, argv + 2);
-    if (command == "links") return tw::cli::RunLinks(argc - 2, argv + 2);
-    if (tw::cli::IsMaintenanceCommand(argv[1]))
-        return tw::cli::RunMaintenanceCommand(argv[1], argc - 2, argv + 2);
-    if (tw::cli::IsFileCommand(argv[1]))
-        return tw::cli::RunFileCommand(argv[1], argc - 2, argv + 2);
-    std::fprintf(stderr, "tidewright: unknown command '%s'\nTry 'tidewright --help'.\n", argv[1]);
-    return 2;
+    return Dispatch(argv[1], argc - 2, argv + 2);
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 #include "core/platform/DirectoryEnumerator.h"
 #include "core/platform/FileUtils.h"
@@ -110,6 +111,50 @@ TEST_F(MaintenanceCommandTest, ReportAndOverview) {
     EXPECT_NE(overview.out.find("Overview of the \"site\" web site:"), std::string::npos);
     EXPECT_NE(overview.out.find("     2 broken links         2 orphan files"), std::string::npos)
         << overview.out;
+}
+
+// One grammar: the site's folder as DIR or --site-dir on every command that takes no other
+// argument; help for every command, each with a text of its own; -V; JSON overviews; -o -.
+TEST_F(MaintenanceCommandTest, EveryCommandTakesTheSiteAndHelpsTheSameWay) {
+    for (const char* verb : {"overview", "orphans", "history"}) {
+        Run positional = Plain({verb, site_});
+        Run named = Plain({verb, "--site-dir", site_});
+        EXPECT_EQ(positional.status, named.status) << verb;
+        EXPECT_EQ(positional.out, named.out) << verb;
+        EXPECT_EQ(Plain({verb, site_, "--site-dir", site_}).status, 2) << verb;
+    }
+    std::set<std::string> texts;
+    for (const char* verb :
+         {"check", "mv", "rename", "cp", "dup", "mkdir", "rm", "ln", "undo", "redo", "history",
+          "orphans", "fix", "ignore", "report", "overview", "links", "recover"}) {
+        Run help = Plain({"help", verb});
+        EXPECT_EQ(help.status, 0) << verb;
+        EXPECT_EQ(help.out, Plain({verb, "--help"}).out) << verb;
+        // Its description, the text before the usage line.
+        const std::string text = help.out.substr(0, help.out.find("Usage:"));
+        EXPECT_GT(text.size(), 20u) << verb;
+        EXPECT_TRUE(texts.insert(text).second) << verb << " has another command's description";
+    }
+    EXPECT_EQ(Plain({"help", "nothing"}).status, 2);
+    EXPECT_EQ(Plain({"-V"}).out, Plain({"--version"}).out);
+
+    Run json = Plain({"overview", site_, "--format", "json"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_NE(json.out.find("\"brokenLinks\": 2, \"orphans\": 2"), std::string::npos) << json.out;
+    Run html = Plain({"report", site_, "-o", "-"});
+    EXPECT_EQ(html.status, 0);
+    EXPECT_EQ(html.out.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(html.out.find("2 broken links"), std::string::npos);
+}
+
+// mv OLD NEW with NEW free in the same folder renames, as mv(1) does, links kept.
+TEST_F(MaintenanceCommandTest, MvToAFreeNameRenames) {
+    Run mv = Tw({"mv", PathOf("site/docs/a.html"), PathOf("site/docs/b.html")});
+    EXPECT_EQ(mv.status, 0) << mv.out;
+    EXPECT_EQ(ReadFile(PathOf("site/index.html")).find("docs/b.html"), 9u);
+    Run elsewhere = Tw({"mv", PathOf("site/docs/b.html"), PathOf("site/events/c.html")});
+    EXPECT_EQ(elsewhere.status, 2);
+    EXPECT_TRUE(PathExists(PathOf("site/docs/b.html")));
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ TEST_F(SafetyTest, EveryRefusalIsSaid) {
         std::string said;
     } cases[] = {
         {{"mv", PathOf("site/sub"), PathOf("site/sub")}, "sub: a folder cannot go into itself"},
-        {{"mv", PathOf("site/sub"), PathOf("site/sub/deeper")}, "deeper: no such file"},
+        {{"mv", PathOf("site/sub"), PathOf("site/sub/deeper")}, "deeper: no such folder"},
         {{"mv", PathOf("site/a.html"), PathOf("site")}, "a.html: it is in that folder already"},
         {{"mv", PathOf("site/a.html"), PathOf("site/sub")}, "a.html: the name is taken in"},
         {{"cp", PathOf("site/a.html"), PathOf("site/sub")}, "a.html: the name is taken in"},
