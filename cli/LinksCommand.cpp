@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "cli/Formatters.h"
+#include "cli/PathShown.h"
 #include "cli/SiteChoice.h"
 #include "core/platform/FileUtils.h"
 #include "core/platform/WholeFile.h"
+#include "core/strings/Columns.h"
 #include "core/strings/PathText.h"
 #include "engine/html/Fragments.h"
 #include "engine/html/UrlText.h"
@@ -30,11 +32,12 @@ struct Options {
     std::vector<std::string> pages;
     std::string format = "text";
     std::string statuses;
+    bool absolute = false;
 };
 
 struct Row {
     std::string url, fragment, status, source, target;
-    std::uint32_t line = 0, start = 0, end = 0;
+    std::uint32_t line = 0, column = 0, start = 0, end = 0;
 };
 
 struct PageRows {
@@ -86,10 +89,12 @@ std::vector<Row> RowsOf(EAppSite& site, EHtmlNode& page) {
     std::string content;
     ReadWholeFile(page.GetPath(), content);
     std::vector<Row> rows;
+    ColumnCounter columns(content);
     for (const EUrl& url : page.Urls()) {
         if (url.IsBaseHref()) continue;
         Row row;
         row.line = url.line;
+        row.column = columns.At(url.start);
         row.start = url.start;
         row.end = url.end < content.size() ? WholeUrlEnd(content, url) : url.end;
         row.url = url.end < content.size() ? content.substr(url.start, row.end - url.start + 1)
@@ -109,7 +114,7 @@ std::vector<Row> RowsOf(EAppSite& site, EHtmlNode& page) {
     return rows;
 }
 
-void Print(const Options& o, const EAppSite& site, const std::vector<PageRows>& pages) {
+void Print(const Options& o, const std::vector<PageRows>& pages) {
     std::string out;
     if (o.format == "json") {
         out = "{\"pages\": [";
@@ -122,6 +127,7 @@ void Print(const Options& o, const EAppSite& site, const std::vector<PageRows>& 
                 out += i ? ", {\"url\": " : "{\"url\": ";
                 JsonString(out, r.url);
                 out += ", \"line\": " + std::to_string(r.line) +
+                       ", \"column\": " + std::to_string(r.column) +
                        ", \"start\": " + std::to_string(r.start) +
                        ", \"end\": " + std::to_string(r.end) + ", \"source\": ";
                 JsonString(out, r.source);
@@ -143,10 +149,11 @@ void Print(const Options& o, const EAppSite& site, const std::vector<PageRows>& 
         }
         out += "]}\n";
     } else {
+        const PathShown shown(o.absolute);
         for (const PageRows& page : pages)
             for (const Row& r : page.rows) {
-                out += Relative(site, page.page) + ":" + std::to_string(r.line) + ": " + r.status +
-                       " \"" + r.url + "\"";
+                out += shown(page.page) + ":" + std::to_string(r.line) + ":" +
+                       std::to_string(r.column) + ": " + r.status + " \"" + r.url + "\"";
                 if (!r.target.empty()) out += " -> " + r.target;
                 out += "\n";
             }
@@ -167,6 +174,8 @@ int RunLinks(int argc, char** argv) {
     app.add_option("--status", o.statuses,
                    "only these, comma-separated: good, broken, external, untracked, ignored, "
                    "case, fragment");
+    app.add_flag("--absolute", o.absolute,
+                 "print full paths, not paths relative to the current folder");
     app.add_option("pages", o.pages, "PAGE...: pages or stylesheets of the site")->required();
     if (std::optional<int> status = Parse(app, argc, argv)) return *status;
 
@@ -212,7 +221,7 @@ int RunLinks(int argc, char** argv) {
         }
         pages.push_back(std::move(rows));
     }
-    Print(o, *site, pages);
+    Print(o, pages);
     if (std::fflush(stdout) != 0) return kUsage;
     return broken ? kProblems : kDone;
 }

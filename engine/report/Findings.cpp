@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/platform/WholeFile.h"
+#include "core/strings/Columns.h"
 
 namespace tw {
 
@@ -41,20 +42,8 @@ void CheckResult::FillColumns() {
         text.clear();                                           // the read appends
         if (!ReadWholeFile(std::string(page), text)) continue;  // gone since: no column
         std::sort(offsets.begin(), offsets.end());
-        // One pass over the page: the column is the count of characters (UTF-8 lead bytes)
-        // since the line began.
-        std::size_t at = 0;
-        unsigned column = 1;
-        for (auto& [offset, out] : offsets) {
-            for (; at < offset && at < text.size(); ++at) {
-                const unsigned char c = static_cast<unsigned char>(text[at]);
-                if (c == '\n')
-                    column = 1;
-                else if ((c & 0xC0) != 0x80)
-                    ++column;
-            }
-            *out = offset <= text.size() ? column : 0;
-        }
+        ColumnCounter columns(text);
+        for (auto& [offset, out] : offsets) *out = columns.At(offset);
     }
 }
 

@@ -29,8 +29,10 @@ class LinksCommandTest : public test::TestHome {
         WriteFile("site/.hidden.html", "");
         WriteFile("home/Config/site_links.txt", "=\n_Ignore\n=\n/old.html (1)\n");
     }
+    // Run in the site's folder, where paths are printed relative to it.
     Run Tw(std::vector<std::string> args) {
-        args.insert(args.begin(), {TW_CLI, "links", "--site-dir", PathOf("site")});
+        args.insert(args.begin(), {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", PathOf("site"),
+                                   TW_CLI, "links", "--site-dir", PathOf("site")});
         return RunProgram(args);
     }
     std::string page_;
@@ -40,19 +42,19 @@ TEST_F(LinksCommandTest, EveryUrlWithItsLineSpanSourceStatusAndTarget) {
     Run r = Tw({page_});
     EXPECT_EQ(r.status, 1);  // gone.html
     EXPECT_EQ(r.out,
-              "index.html:1: good \"css/a.css\" -> /css/a.css\n"
-              "index.html:2: good \"b.html\" -> /b.html\n"
-              "index.html:3: good \"b.html#there\" -> /b.html\n"
-              "index.html:3: fragment \"b.html#nowhere\" -> /b.html\n"
-              "index.html:4: case \"B.HTML\" -> /b.html\n"
-              "index.html:4: broken \"gone.html\" -> /gone.html\n"
-              "index.html:5: ignored \"old.html\" -> /old.html\n"
-              "index.html:5: untracked \".hidden.html\" -> /.hidden.html\n"
-              "index.html:6: good \"p.png\" -> /p.png\n"
-              "index.html:6: good \"q.png\" -> /q.png\n"
-              "index.html:6: external \"https://x.org/\"\n"
-              "index.html:7: good \"p.png\" -> /p.png\n"
-              "index.html:8: good \"b.html\" -> /b.html\n");
+              "index.html:1:40: good \"css/a.css\" -> /css/a.css\n"
+              "index.html:2:44: good \"b.html\" -> /b.html\n"
+              "index.html:3:16: good \"b.html#there\" -> /b.html\n"
+              "index.html:3:45: fragment \"b.html#nowhere\" -> /b.html\n"
+              "index.html:4:10: case \"B.HTML\" -> /b.html\n"
+              "index.html:4:36: broken \"gone.html\" -> /gone.html\n"
+              "index.html:5:10: ignored \"old.html\" -> /old.html\n"
+              "index.html:5:41: untracked \".hidden.html\" -> /.hidden.html\n"
+              "index.html:6:14: good \"p.png\" -> /p.png\n"
+              "index.html:6:24: good \"q.png\" -> /q.png\n"
+              "index.html:6:44: external \"https://x.org/\"\n"
+              "index.html:7:29: good \"p.png\" -> /p.png\n"
+              "index.html:8:13: good \"b.html\" -> /b.html\n");
     // JSON: the span's bytes are the whole URL as written, its fragment apart; where it was
     // found.
     Run json = Tw({page_, "--format", "json", "--status", "fragment,external"});
@@ -60,11 +62,12 @@ TEST_F(LinksCommandTest, EveryUrlWithItsLineSpanSourceStatusAndTarget) {
     const std::size_t start = text.find("b.html#nowhere");
     EXPECT_EQ(json.out,
               "{\"pages\": [{\"page\": \"" + page_ +
-                  "\", \"urls\": [{\"url\": \"b.html#nowhere\", \"line\": 3, \"start\": " +
+                  "\", \"urls\": [{\"url\": \"b.html#nowhere\", \"line\": 3, \"column\": 45, "
+                  "\"start\": " +
                   std::to_string(start) + ", \"end\": " + std::to_string(start + 13) +
                   ", \"source\": \"href\", \"fragment\": \"nowhere\", \"status\": \"fragment\", "
                   "\"target\": \"/b.html\"}, "
-                  "{\"url\": \"https://x.org/\", \"line\": 6, \"start\": " +
+                  "{\"url\": \"https://x.org/\", \"line\": 6, \"column\": 44, \"start\": " +
                   std::to_string(text.find("https://x.org/")) +
                   ", \"end\": " + std::to_string(text.find("https://x.org/") + 13) +
                   ", \"source\": \"href\", \"fragment\": null, \"status\": \"external\", "
@@ -77,7 +80,7 @@ TEST_F(LinksCommandTest, EveryUrlWithItsLineSpanSourceStatusAndTarget) {
 TEST_F(LinksCommandTest, StylesheetsPagesAndRefusals) {
     Run css = Tw({"css/a.css", "b.html"});
     EXPECT_EQ(css.status, 0);
-    EXPECT_EQ(css.out, "css/a.css:1: good \"../p.png\" -> /p.png\n");
+    EXPECT_EQ(css.out, "css/a.css:1:24: good \"../p.png\" -> /p.png\n");
     EXPECT_EQ(Tw({"p.png"}).status, 2);         // not a page
     EXPECT_EQ(Tw({"nothere.html"}).status, 2);  // not in the site
     EXPECT_EQ(Tw({page_, "--status", "bogus"}).status, 2);
