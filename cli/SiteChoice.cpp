@@ -23,6 +23,19 @@
 
 namespace tw::cli {
 
+namespace {
+
+// Eight hex digits that stand for a folder's real path (FNV-1a).
+std::string FolderKey(const std::string& directory) {
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : std::string(StripTrailingSep(directory))) hash = (hash ^ c) * 16777619u;
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", hash);
+    return text;
+}
+
+}  // namespace
+
 int Fail(const std::string& verb, const std::string& problem, int status) {
     std::fprintf(stderr, "tidewright %s: %s\n", verb.c_str(), problem.c_str());
     return status;
@@ -136,6 +149,11 @@ std::unique_ptr<EAppSite> MakeSite(const SiteOptions& o, std::string& problem) {
     std::string name(PathName(StripTrailingSep(directory)));
     auto site = std::make_unique<EAppSite>(name.empty() ? "site" : name, directory, home, o.server,
                                            o.defaults.value_or(kServerDefaultNames));
+    // Its ignore list belongs to this folder, not to every folder of the same name: the
+    // list of the site defined for the folder, else one of its own.
+    site->SetLinksKey(site->GetName() + "@" + FolderKey(directory));
+    for (const auto& defined : DefinedSites())
+        if (Real(defined->GetDirectory()) == Real(directory)) site->SetLinksKey(defined->GetName());
     std::vector<std::string> excluded;
     for (const std::string& folder : o.excluded) {
         std::string path = InSite(folder, directory);

@@ -80,6 +80,11 @@ class ESite {
     std::string GetSectionName() const;
 
     const std::string& GetName() const { return name_; }
+    // What the site's files in the Config folder are named after: its name, or for a site
+    // made for one run (the command line's --site-dir) its folder, so that two folders of the
+    // same name keep lists of their own.
+    const std::string& LinksKey() const { return linksKey_.empty() ? name_ : linksKey_; }
+    void SetLinksKey(std::string key) { linksKey_ = std::move(key); }
     const std::string& GetDirectory() const { return directory_; }
     const std::string& GetHomePage() const { return homePage_; }
     const std::string& GetServer() const { return server_; }
@@ -107,6 +112,7 @@ class ESite {
     int nodeCount_ = 0;
     int folderCount_ = 0;
     std::string name_;
+    std::string linksKey_;
     std::string directory_;
     std::string homePage_;
     std::string server_;

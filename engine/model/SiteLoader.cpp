@@ -284,7 +284,7 @@ bool LoadSite(EAppSite& site, const LoadOptions& options) {
 // ---- the links file ----
 
 std::string LinksFilePath(const ESite& site) {
-    return ProgramSubfolder(LoadString(30050)) + site.GetName() + std::string(LoadString(351));
+    return ProgramSubfolder(LoadString(30050)) + site.LinksKey() + std::string(LoadString(351));
 }
 
 void ReadLinksFile(const std::string& path,

@@ -97,7 +97,7 @@ class ESetupOrphans : public EVisitor {
     const TPointerSet<ENode>& reached_;
 };
 
-// The site's links file: NAME_links.txt in the Config folder.
+// The site's links file: NAME_links.txt in the Config folder (NAME its links key).
 std::string LinksFilePath(const ESite& site);
 // Walks a links file: each line (lines of more than 1039 characters in pieces), trimmed, and
 // whether it stands between the "=" lines of a group header.

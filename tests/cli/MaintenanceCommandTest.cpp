@@ -97,6 +97,12 @@ TEST_F(MaintenanceCommandTest, IgnoreListLivesInTheLinksFile) {
     EXPECT_EQ(Tw({"ignore", "--remove", "/calendar.html"}).status, 0);
     EXPECT_EQ(Tw({"ignore", "--list"}).out, "");
     EXPECT_EQ(Plain({"check", site_}).status, 1);
+    // Another folder of the same name keeps a list of its own.
+    EXPECT_EQ(Tw({"ignore", "/calendar.html"}).status, 0);
+    MakeFolder("other/site");
+    EXPECT_TRUE(CopyFolderTree(site_, PathOf("other/site"), true));
+    EXPECT_EQ(Plain({"check", PathOf("other/site")}).status, 1);
+    EXPECT_EQ(Plain({"check", site_}).status, 0);
 }
 
 TEST_F(MaintenanceCommandTest, ReportAndOverview) {
