@@ -247,11 +247,12 @@ int RunCheck(int argc, char** argv) {
     }
 
     if (site->IsWholeSite() && site->Root()) {
-        EGatherOrphans gather(*site, options.totalOrphans);
+        EGatherOrphans gather(*site, options.totalOrphans || site->totalOrphans.value_or(false));
         TTraverse<TIterPreOrderTyped>(site->Root(), gather).Run("", 50);
         // Files only: a folder of orphans is implied by its files.
         for (ENode* node : gather.found)
-            if (!node->IsFolder()) result.orphans.push_back(node->GetPath());
+            if (!node->IsFolder() && !OrphanIgnoredByRule(*site, *node))
+                result.orphans.push_back(node->GetPath());
     }
     result.name = site->GetName();
     result.directory = site->GetDirectory();

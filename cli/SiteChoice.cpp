@@ -20,10 +20,14 @@
 #include "engine/model/SiteRegistry.h"
 #include "engine/services/Browse.h"
 #include "engine/services/ConsoleServices.h"
+#include "engine/services/SiteFile.h"
 
 namespace tw::cli {
 
 namespace {
+
+std::unique_ptr<EAppSite> MakeSiteIn(const std::string& directory, const SiteOptions& o,
+                                     SiteFile file, std::string& problem);
 
 // Eight hex digits that stand for a folder's real path (FNV-1a).
 std::string FolderKey(const std::string& directory) {
@@ -137,6 +141,25 @@ std::unique_ptr<EAppSite> MakeSite(const SiteOptions& o, std::string& problem) {
         return nullptr;
     }
     std::string directory = Absolute(o.directory);
+    // The site's own settings file fills in what the command line leaves out.
+    SiteFile file;
+    if (!ReadSiteFile(directory, file, problem)) return nullptr;
+    SiteOptions given = o;
+    if (given.home.empty() && file.home) given.home = *file.home;
+    if (given.server.empty() && file.server) given.server = *file.server;
+    if (!given.defaults && file.defaults) {
+        std::string names;
+        for (const std::string& name : *file.defaults) names += (names.empty() ? "" : ";") + name;
+        given.defaults = names;
+    }
+    if (given.excluded.empty()) given.excluded = file.exclude;
+    return MakeSiteIn(directory, given, std::move(file), problem);
+}
+
+namespace {
+
+std::unique_ptr<EAppSite> MakeSiteIn(const std::string& directory, const SiteOptions& o,
+                                     SiteFile file, std::string& problem) {
     std::string home = o.home.empty() ? DefaultPage(directory) : InSite(o.home, directory);
     if (o.home.empty() && !PathExists(home)) {
         // Say what was looked for: the folder may well hold its home page under another name.
@@ -165,8 +188,13 @@ std::unique_ptr<EAppSite> MakeSite(const SiteOptions& o, std::string& problem) {
         excluded.push_back(Absolute(path));
     }
     site->SetExcludedFolders(std::move(excluded));
+    site->ignoreRules = std::move(file.ignore);
+    site->siteFileRead = true;
+    site->totalOrphans = file.totalOrphans;
     return site;
 }
+
+}  // namespace
 
 std::string AsNamed(const std::string& given) {
     std::string path = given;

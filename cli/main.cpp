@@ -8,6 +8,7 @@
 
 #include "cli/CheckCommand.h"
 #include "cli/FileCommand.h"
+#include "cli/InitCommand.h"
 #include "cli/LinksCommand.h"
 #include "cli/MaintenanceCommand.h"
 #include "cli/RecoverCommand.h"
@@ -34,6 +35,7 @@ void PrintHelp() {
         "  overview        count the site's files, links, broken links and orphans\n"
         "  links PAGE...   every URL of the pages: line, bytes, kind, status and target\n"
         "  recover         roll back a command a crash or a full disk interrupted\n"
+        "  init [DIR]      write the site's own settings file, tidewright.toml\n"
         "\n"
         "Options:\n"
         "  --help          show this help (tidewright help COMMAND, or tidewright COMMAND\n"
@@ -46,6 +48,7 @@ int Dispatch(const std::string& verb, int argc, char** argv) {
     if (verb == "check") return tw::cli::RunCheck(argc, argv);
     if (verb == "links") return tw::cli::RunLinks(argc, argv);
     if (verb == "recover") return tw::cli::RunRecover(argc, argv);
+    if (verb == "init") return tw::cli::RunInit(argc, argv);
     if (tw::cli::IsMaintenanceCommand(verb.c_str()))
         return tw::cli::RunMaintenanceCommand(verb.c_str(), argc, argv);
     if (tw::cli::IsFileCommand(verb.c_str()))

@@ -475,6 +475,9 @@ class Extractor {
             std::string base = HasHost(context_.baseDirectory) ? context_.baseDirectory
                                                                : "http://" + context_.server;
             url.text = MakeAbsoluteUrl(url.text, base);
+            if (site_ && !site_->ignoreRules.links.empty() &&
+                site_->ignoreRules.MatchLink(written, url.text))
+                url.Set(EUrl::kIgnored);
             return url;
         }
         Resolve(url, written, role);
@@ -500,6 +503,9 @@ class Extractor {
             url.Set(EUrl::kUntracked);
         if (site_->HasIgnoredLinks() &&
             site_->IsIgnoredLink(SiteRelativeUrlPath(context_, url.text)))
+            url.Set(EUrl::kIgnored);
+        else if (!site_->ignoreRules.links.empty() &&
+                 site_->ignoreRules.MatchLink(written, SiteRelativeUrlPath(context_, url.text)))
             url.Set(EUrl::kIgnored);
         bool isFolder = false, sameSpelling = false;
         ENode* node = site_->FindNode(path, &isFolder, &sameSpelling);

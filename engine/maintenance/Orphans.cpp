@@ -14,11 +14,13 @@
 #include "engine/model/Iterators.h"
 #include "engine/model/Site.h"
 #include "engine/model/Traverse.h"
+#include "engine/services/SiteFile.h"
 
 namespace tw {
 
 EGatherOrphans::EGatherOrphans(const EAppSite& site)
-    : EGatherOrphans(site, SettingsStore::Instance().ReadBool("0TotalOrphans")) {}
+    : EGatherOrphans(
+          site, site.totalOrphans.value_or(SettingsStore::Instance().ReadBool("0TotalOrphans"))) {}
 
 EGatherOrphans::EGatherOrphans(const EAppSite& site, bool totalOrphans)
     : site_(site), totalOrphans_(totalOrphans) {}
@@ -88,6 +90,19 @@ bool Below(const std::string& path, const std::set<std::string>& folders) {
 
 }  // namespace
 
+bool OrphanIgnoredByRule(const EAppSite& site, const ENode& node) {
+    const std::string folder(StripTrailingSep(site.GetDirectory()));
+    const std::string& path = node.GetPath();
+    if (!path.starts_with(folder + kPathSep)) return false;
+    const std::string relative = path.substr(folder.size() + 1);
+    // The settings file itself is the site's, not a page's.
+    if (relative == kSiteFileName) return true;
+    if (site.ignoreRules.orphans.empty()) return false;
+    // A folder is passed over when its contents are ("_sources/**").
+    return site.ignoreRules.MatchFile(relative) ||
+           (node.IsFolder() && site.ignoreRules.MatchFile(relative + kPathSep));
+}
+
 OrphanReview ReviewOrphans(EAppSite& site) {
     OrphanReview review;
     if (!site.IsWholeSite() || !site.Root()) return review;
@@ -100,6 +115,8 @@ OrphanReview ReviewOrphans(EAppSite& site) {
     std::vector<ENode*> candidates;
     std::set<ENode*> leaving;
     std::set<std::string> orphanFolders;  // the ones that go
+    for (ENode* node : gather.found)
+        if (OrphanIgnoredByRule(site, *node)) ignore.insert(node->GetPath());
     for (ENode* node : gather.found)
         if (node->IsFolder() && !ignore.count(node->GetPath()))
             orphanFolders.insert(node->GetPath());

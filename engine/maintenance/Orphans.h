@@ -15,7 +15,8 @@ class ENode;
 
 class EGatherOrphans : public EVisitor {
   public:
-    // The orphan mode is the setting "0TotalOrphans", read once for the pass.
+    // The orphan mode is the site's settings file's, else the setting "0TotalOrphans", read
+    // once for the pass.
     explicit EGatherOrphans(const EAppSite& site);
     EGatherOrphans(const EAppSite& site, bool totalOrphans);
     bool VisitFile(EFileNode* node) override;
@@ -40,6 +41,9 @@ struct OrphanReview {
 };
 // Empty when only sections of the site are tracked.
 OrphanReview ReviewOrphans(EAppSite& site);
+// Whether a file or folder is never an orphan: the site's settings file, and what that file
+// says to pass over.
+bool OrphanIgnoredByRule(const EAppSite& site, const ENode& node);
 
 class ECommand;
 

@@ -14,6 +14,7 @@
 
 #include "core/strings/CaseFold.h"
 #include "engine/model/BackLinks.h"
+#include "engine/model/IgnoreRules.h"
 #include "engine/model/Node.h"
 #include "engine/model/PathIndex.h"
 
@@ -38,6 +39,13 @@ class ESite {
     virtual void SetServerDefaults(std::string defaults);
     virtual void SetExcludedFolders(std::vector<std::string> folders);
     virtual bool IsIgnoredLink(std::string_view /*siteRelativePath*/) const { return false; }
+    // The site's own settings file's links and files to pass over (set before a load; read
+    // by the pages' readers on every core, never changed meanwhile).
+    IgnoreRules ignoreRules;
+    // Its settings file's orphan rule, when it gives one: "unlinked" (true), "unreached".
+    std::optional<bool> totalOrphans;
+    // Whether the caller read its settings file already (a load reads it otherwise).
+    bool siteFileRead = false;
     virtual bool HasIgnoredLinks() const { return false; }
     virtual void RegisterNode(ENode* node);
     // After a command created a file or folder: its node, entered in tree and index.

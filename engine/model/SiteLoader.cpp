@@ -20,6 +20,7 @@
 #include "engine/html/UrlText.h"
 #include "engine/model/Changes.h"
 #include "engine/model/Traverse.h"
+#include "engine/services/SiteFile.h"
 #include "engine/services/UiServices.h"
 
 namespace tw {
@@ -251,6 +252,7 @@ bool LoadSite(EAppSite& site, const LoadOptions& options) {
     EUiServices& ui = EUiServices::Instance();
     ui.ShowStatusMessage(LoadString(154), false);
     ELog::Instance().ClearErrors();
+    LoadSiteFileRules(site);
     site.Clear();
     site.MarkTracking(true);
     EChanges::Batch batch;
@@ -316,6 +318,19 @@ LinksFileEntry ParseLinksFileEntry(const std::string& text) {
     return entry;
 }
 
+void LoadSiteFileRules(ESite& site) {
+    // Read at every load (it may have changed), unless the caller read it already: the
+    // command line does, to take its home page and to stop on a faulty file.
+    if (site.siteFileRead) return;
+    SiteFile file;
+    std::string problem;
+    if (ReadSiteFile(site.GetDirectory(), file, problem)) {
+        site.ignoreRules = std::move(file.ignore);
+        site.totalOrphans = file.totalOrphans;
+    } else
+        ELog::Instance().LogError(problem + " (its rules are not applied)");
+}
+
 void LoadIgnoreList(EAppSite& site) {
     const std::string ignoreHeader(LoadString(363));
     bool ignoring = false;
@@ -342,6 +357,7 @@ void PruneIgnoreList(EAppSite& site) {
 }
 
 bool LoadSiteTree(EAppSite& site) {
+    LoadSiteFileRules(site);
     site.Clear();
     site.MarkTracking(true);
     EChanges::Batch batch;

@@ -97,6 +97,9 @@ class ESetupOrphans : public EVisitor {
     const TPointerSet<ENode>& reached_;
 };
 
+// The rules of the site's own settings file (tidewright.toml in its folder), unless read
+// already; a faulty file is logged as an error and its rules left out.
+void LoadSiteFileRules(ESite& site);
 // The site's links file: NAME_links.txt in the Config folder (NAME its links key).
 std::string LinksFilePath(const ESite& site);
 // Walks a links file: each line (lines of more than 1039 characters in pieces), trimmed, and

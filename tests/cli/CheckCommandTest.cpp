@@ -412,5 +412,50 @@ TEST_F(CheckCommandTest, ReadingOnSeveralCoresChangesNoByte) {
     }
 }
 
+// The site's own tidewright.toml: its ignore rules and orphan patterns apply, the command
+// line overrides its settings, its faults stop the check naming the line, and init writes one
+// the check reads back.
+TEST_F(CheckCommandTest, TheSitesOwnSettingsFileIsReadAndChecked) {
+    std::string site = DemoSite();
+    WriteFile("demo-site/tidewright.toml",
+              "home = \"index.html\"\n"
+              "[ignore]\n"
+              "links = [{ pattern = \"/calendar*\", reason = \"made by the server\" }]\n"
+              "orphans = [\"old/**\"]\n");
+    Run ruled = Check({site});
+    EXPECT_EQ(ruled.status, 0) << ruled.out;
+    EXPECT_NE(ruled.out.find("ignored broken link \"calendar.html\""), std::string::npos);
+    EXPECT_EQ(ruled.out.find(": orphan"), std::string::npos) << ruled.out;
+    // The command line wins: another home page reaches nothing, so its orphans show.
+    Run home = Check({site, "--home", "news.html", "--format", "json"});
+    EXPECT_NE(home.out.find("\"homePage\": \"" + site + "/news.html\""), std::string::npos);
+
+    struct Case {
+        const char* file;
+        const char* said;
+    } faults[] = {
+        {"hme = \"index.html\"\n", "tidewright.toml:1: unknown key \"hme\""},
+        {"home = 3\n", "tidewright.toml:1: home must be a string"},
+        {"\n[ignore]\nlinks = [\"re:(\"]\n", "tidewright.toml:3: bad regular expression"},
+        {"orphans = \"all\"\n", "tidewright.toml:1: orphans must be"},
+        {"[ignore]\npages = []\n", "tidewright.toml:2: unknown key \"ignore.pages\""},
+        {"home = \n", "tidewright.toml:1: "},
+    };
+    for (const Case& c : faults) {
+        WriteFile("demo-site/tidewright.toml", c.file);
+        Run r = Sh("exec \"$0\" check \"$1\" 2>&1", {site});
+        EXPECT_EQ(r.status, 2) << c.file;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+    }
+
+    ASSERT_EQ(std::remove(PathOf("demo-site/tidewright.toml").c_str()), 0);
+    Run init = Sh("exec \"$0\" init \"$1\"", {site});
+    EXPECT_EQ(init.status, 0) << init.out;
+    EXPECT_NE(ReadFile(PathOf("demo-site/tidewright.toml")).find("home = \"index.html\""),
+              std::string::npos);
+    EXPECT_EQ(Check({site}).status, 1);  // read back: the same findings as without it
+    EXPECT_EQ(Sh("exec \"$0\" init \"$1\"", {site}).status, 2);  // never over one that exists
+}
+
 }  // namespace
 }  // namespace tw
