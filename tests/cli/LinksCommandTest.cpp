@@ -27,7 +27,9 @@ class LinksCommandTest : public test::TestHome {
         WriteFile("site/p.png", "P");
         WriteFile("site/q.png", "Q");
         WriteFile("site/.hidden.html", "");
-        WriteFile("home/Config/site_links.txt", "=\n_Ignore\n=\n/old.html (1)\n");
+        // The site's ignore list, kept for its folder.
+        EXPECT_EQ(RunProgram({TW_CLI, "ignore", "--site-dir", PathOf("site"), "/old.html"}).status,
+                  0);
     }
     // Run in the site's folder, where paths are printed relative to it.
     Run Tw(std::vector<std::string> args) {
