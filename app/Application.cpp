@@ -219,7 +219,7 @@ void CBrowser::Shutdown() {
     SettingsStore& settings = SettingsStore::Instance();
     settings.WriteString(SettingsStore::kSection, "SelectedPath",
                          S(SelectionCoordinator::Instance().CurrentFolder()));
-    settings.WriteString(SettingsStore::kSection, "Version", "1.00");
+    settings.WriteString(SettingsStore::kSection, "Version", TW_VERSION);
     services_.reset();
     window_.reset();
     ESiteRegistry::Instance().Clear();

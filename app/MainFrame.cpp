@@ -695,10 +695,9 @@ std::vector<CMainFrame::CommandBinding> CMainFrame::MakeBindings() {
         {kQuickStart, nullptr, {}, [this] { RunQuickStart(false); }},
         {kAbout, "help-about", QStyle::SP_MessageBoxInformation,
          [this] {
-             QMessageBox::about(
-                 this, "About Tidewright",
-                 Q(std::string(LoadString(142)) + " " + std::string(LoadString(130))) +
-                     "\n\nA file manager that understands web sites.");
+             QMessageBox::about(this, "About Tidewright",
+                                Q(std::string(LoadString(142)) + " Version " TW_VERSION) +
+                                    "\n\nA file manager that understands web sites.");
          }},
     };
 }

@@ -226,6 +226,7 @@ int RunCheck(int argc, char** argv) {
         auto& list = kind == LinkProblem::Broken         ? result.broken
                      : kind == LinkProblem::Untracked    ? result.untracked
                      : kind == LinkProblem::CaseMismatch ? result.caseMismatches
+                     : kind == LinkProblem::Spaced       ? result.spaced
                                                          : result.ignored;
         list.push_back(Finding(page, url));
     };

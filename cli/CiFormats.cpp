@@ -16,7 +16,7 @@ struct Rule {
 };
 
 // The rules in the order SARIF lists them (a result names its rule by index too).
-constexpr std::array<Rule, 6> kRules{{
+constexpr std::array<Rule, 7> kRules{{
     {"broken-link", "BrokenLink", "Broken link",
      "A link names a file or folder the site does not have.", Severity::Error},
     {"broken-fragment", "BrokenFragment", "Broken fragment",
@@ -24,6 +24,9 @@ constexpr std::array<Rule, 6> kRules{{
     {"case-mismatch", "CaseMismatch", "Case mismatch",
      "A link finds its file only when letter case is ignored: a server that tells case apart "
      "will not find it.",
+     Severity::Warning},
+    {"url-whitespace", "UrlWhitespace", "White space around a URL",
+     "A URL is written with white space around it; browsers drop it, other programs may not.",
      Severity::Warning},
     {"orphan", "Orphan", "Orphan file", "No page leads to this file from the home page.",
      Severity::Note},
@@ -139,6 +142,9 @@ std::vector<Issue> IssuesOf(const CheckResult& r) {
     for (const LinkFinding& f : r.caseMismatches)
         issues.push_back(Make("case-mismatch", f.page, f.line, f.column,
                               "case mismatch \"" + f.url + "\" (file is \"" + f.file + "\")"));
+    for (const LinkFinding& f : r.spaced)
+        issues.push_back(Make("url-whitespace", f.page, f.line, f.column,
+                              "white space around \"" + f.url + "\""));
     for (const std::string& orphan : r.orphans)
         issues.push_back(Make("orphan", orphan, 0, 0, "orphan"));
     for (const SyntaxFinding& f : r.syntaxErrors)

@@ -163,13 +163,14 @@ void WriteText(const CheckResult& r, const PathShown& shown, bool colour, std::F
     for (const FragmentLinkFinding& f : r.brokenFragments)
         style.Line(f.page, f.line, f.column, "broken fragment", Colour::Yellow,
                    " \"" + Shown(f.url, true) + "\"");
+    style.Links("white space around", Colour::Yellow, r.spaced);
     for (const std::string& orphan : r.orphans)
         style.Line(orphan, 0, 0, "orphan", Colour::Cyan, "");
     for (const SyntaxFinding& f : r.syntaxErrors)
         style.Line(f.page, static_cast<unsigned>(f.line), 0, "", Colour::None, Shown(f.message));
     for (const FileError& e : r.fileErrors)
         style.Line(e.path, 0, 0, "error:", Colour::Red, " " + Shown(e.message));
-    if (!r.broken.empty() || !r.untracked.empty() || !r.ignored.empty() ||
+    if (!r.broken.empty() || !r.untracked.empty() || !r.ignored.empty() || !r.spaced.empty() ||
         !r.caseMismatches.empty() || !r.brokenFragments.empty() || !r.orphans.empty() ||
         !r.syntaxErrors.empty() || !r.fileErrors.empty())
         std::fputc('\n', out);
@@ -194,6 +195,7 @@ void WriteJson(const CheckResult& r, std::FILE* out) {
     JsonLinks(b, out, "untrackedLinks", r.untracked);
     JsonLinks(b, out, "ignoredLinks", r.ignored);
     JsonLinks(b, out, "caseMismatches", r.caseMismatches, true);
+    JsonLinks(b, out, "spacedUrls", r.spaced);
     JsonList(b, out, "brokenFragments", r.brokenFragments, [&](const FragmentLinkFinding& f) {
         b += ", \"url\": ";
         JsonString(b, f.url);

@@ -153,6 +153,8 @@ bool EAppSite::RecordPageLinks(EHtmlNode* page, EFindUrlsCreateFromMap& visitor)
     std::map<std::pair<ELinkMap*, std::string>, int, ProblemLess> problems;
     bool baseTarget = false;  // a <base> naming a file: its target is no child of the page
     for (const EUrl& url : page->Urls()) {
+        if (url.Has(EUrl::kSpaced) && visitor.onProblem)
+            visitor.onProblem(*page, url, LinkProblem::Spaced);
         if (url.target) {
             targets.Add(url.target);
             baseTarget = baseTarget || url.IsBaseHref();

@@ -20,7 +20,8 @@ class EFragmentCheck;
 // What the link pass found at one URL that does not lead to a file: for front ends that list
 // problems as data (the command line's output).
 // CaseMismatch: the link works only where case is ignored (it still counts as good here).
-enum class LinkProblem { Broken, Untracked, Ignored, CaseMismatch };
+// Spaced: white space around the URL as written (whatever it leads to).
+enum class LinkProblem { Broken, Untracked, Ignored, CaseMismatch, Spaced };
 using LinkProblemSink = std::function<void(EHtmlNode& page, const EUrl& url, LinkProblem problem)>;
 
 // Parses every page it visits and records its links in the site's link web.

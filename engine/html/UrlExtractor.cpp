@@ -369,6 +369,9 @@ class Extractor {
         if (IsHistoryGo(value.text)) return;
         std::optional<EUrl> url = AddUrl(role, value);
         if (!url) return;
+        if (const auto [first, last] = TrimmedRange(attr.value);
+            first != 0 || last != attr.value.size())
+            url->Set(EUrl::kSpaced);
         if (role.isBase && role.source == UrlSource::Href) {
             url->Set(EUrl::kBaseHref);
             SetBase(*url);

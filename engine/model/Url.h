@@ -50,6 +50,8 @@ struct EUrl {
         kIgnored = 0x0400,
         // Resolves only when case is ignored: a server that tells case apart will not find it.
         kCaseMismatch = 0x0800,
+        // Written with white space around it, which browsers drop (and link checkers warn of).
+        kSpaced = 0x1000,
     };
 
     std::string text;         // decoded, without fragment or query; absolute when external

@@ -14,7 +14,7 @@ void CheckResult::Sort() {
         if (a.line != b.line) return a.line < b.line;
         return a.offset < b.offset;
     };
-    for (auto* list : {&broken, &untracked, &ignored, &caseMismatches})
+    for (auto* list : {&broken, &untracked, &ignored, &caseMismatches, &spaced})
         std::stable_sort(list->begin(), list->end(), byPlace);
     std::stable_sort(brokenFragments.begin(), brokenFragments.end(),
                      [](const FragmentLinkFinding& a, const FragmentLinkFinding& b) {
@@ -34,7 +34,7 @@ void CheckResult::Sort() {
 void CheckResult::FillColumns() {
     // Every finding that has an offset, grouped by page.
     std::map<std::string_view, std::vector<std::pair<unsigned, unsigned*>>> places;
-    for (auto* list : {&broken, &untracked, &ignored, &caseMismatches})
+    for (auto* list : {&broken, &untracked, &ignored, &caseMismatches, &spaced})
         for (LinkFinding& f : *list) places[f.page].push_back({f.offset, &f.column});
     for (FragmentLinkFinding& f : brokenFragments) places[f.page].push_back({f.offset, &f.column});
     std::string text;

@@ -46,6 +46,7 @@ struct CheckResult {
     SiteSummaryCounts summary;
     bool wholeSite = true;
     std::vector<LinkFinding> broken, untracked, ignored, caseMismatches;
+    std::vector<LinkFinding> spaced;  // URLs written with white space around them
     std::vector<FragmentLinkFinding> brokenFragments;
     std::vector<std::string> orphans;
     std::vector<SyntaxFinding> syntaxErrors;

@@ -183,6 +183,20 @@ TEST_F(CheckCommandTest, PathsFollowTheCurrentFolderAndOutputGoesWhereAsked) {
               2);
 }
 
+// White space around a URL is dropped by browsers: the link works, and the check warns.
+TEST_F(CheckCommandTest, WhiteSpaceAroundAUrlIsAWarning) {
+    WriteFile("spaced/index.html", "<a href=\" a.html \">a</a>\n<a href=\"a.html\">b</a>\n");
+    WriteFile("spaced/a.html", "");
+    Run r = Sh("cd \"$1\" && exec \"$0\" check spaced", {Root()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, r.out.find("\n\n")),
+              "spaced/index.html:1:11: white space around \"a.html\"");
+    Run github = Sh("cd \"$1\" && exec \"$0\" check spaced --format github", {Root()});
+    EXPECT_EQ(github.out,
+              "::warning file=spaced/index.html,line=1,col=11,title=White space around a URL::"
+              "white space around \"a.html\"\n");
+}
+
 TEST_F(CheckCommandTest, OptionsChangeWhatIsReported) {
     std::string site = DemoSite();
     Run noSyntax = Check({site, "--no-syntax", "--format=json"});
