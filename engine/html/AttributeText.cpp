@@ -1,5 +1,7 @@
 #include "engine/html/AttributeText.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "core/strings/CaseFold.h"
@@ -14,17 +16,18 @@ struct NamedReference {
     bool legacy;  // also recognised without the ';' (when no letter, digit or '=' follows)
 };
 
-// The references that turn up in URLs; others stay as written.
+// Every named reference of HTML, sorted by name (generated from res/html-entities.txt).
 constexpr NamedReference kNamed[] = {
-    {"amp", "&", true},     {"lt", "<", true},      {"gt", ">", true},
-    {"quot", "\"", true},   {"apos", "'", false},   {"nbsp", "\xC2\xA0", false},
-    {"sol", "/", false},    {"colon", ":", false},  {"period", ".", false},
-    {"lowbar", "_", false}, {"num", "#", false},    {"percnt", "%", false},
-    {"quest", "?", false},  {"equals", "=", false}, {"plus", "+", false},
-    {"comma", ",", false},  {"semi", ";", false},   {"excl", "!", false},
-    {"dollar", "$", false}, {"lpar", "(", false},   {"rpar", ")", false},
-    {"commat", "@", false}, {"lsqb", "[", false},   {"rsqb", "]", false},
+#include "engine/html/HtmlEntities.inc"
 };
+
+const NamedReference* FindNamed(std::string_view name) {
+    const auto* end = std::end(kNamed);
+    const auto* found = std::lower_bound(
+        std::begin(kNamed), end, name,
+        [](const NamedReference& ref, std::string_view key) { return ref.name < key; });
+    return found != end && found->name == name ? found : nullptr;
+}
 
 bool IsAlnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -67,18 +70,17 @@ std::size_t Reference(std::string_view value, std::size_t i, std::string& decode
     while (nameEnd < value.size() && IsAlnum(value[nameEnd])) ++nameEnd;
     std::string_view name = value.substr(j, nameEnd - j);
     const bool semicolon = nameEnd < value.size() && value[nameEnd] == ';';
-    for (const NamedReference& ref : kNamed) {
-        if (semicolon && name == ref.name) {
-            decoded = ref.text;
-            return nameEnd + 1 - i;
-        }
-        // "&amp" without its ';' counts only where no name could go on ("a?x=1&ampy=2" and
-        // "&amp=" are left alone, as browsers leave them in attributes).
-        if (!semicolon && ref.legacy && name == ref.name &&
-            (nameEnd >= value.size() || value[nameEnd] != '=')) {
-            decoded = ref.text;
-            return nameEnd - i;
-        }
+    const NamedReference* ref = FindNamed(name);
+    if (!ref) return 0;
+    if (semicolon) {
+        decoded = ref->text;
+        return nameEnd + 1 - i;
+    }
+    // "&amp" without its ';' counts only for the old names, and only where no name could go
+    // on ("a?x=1&ampy=2" and "&amp=" are left alone, as browsers leave them in attributes).
+    if (ref->legacy && (nameEnd >= value.size() || value[nameEnd] != '=')) {
+        decoded = ref->text;
+        return nameEnd - i;
     }
     return 0;
 }

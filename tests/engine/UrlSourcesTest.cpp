@@ -36,7 +36,10 @@ class UrlSourcesTest : public SiteTest {
                   {"s.css", ""},
                   {"img/a.png", "\x89PNG\x80"},
                   {"img/a,b.png", "\x89PNG\x80"},
-                  {"sub/index.htm", ""}},
+                  {"sub/index.htm", ""},
+                  {"caf\xC3\xA9.htm", ""},
+                  {"\xE2\xAA\xA2\xCC\xB8x.htm", ""},
+                  {"a&ampb\xC3\xA9&", ""}},
                  "index.htm");
         EXPECT_TRUE(Load());
         EHtmlNode* page = Page("page.htm");
@@ -93,6 +96,11 @@ TEST_F(UrlSourcesTest, EverySourceWithItsExactSpan) {
         // Character references are decoded and white space dropped; the span stays raw.
         {"<a href=\"my&#32;page.htm?x=1&amp;y=2\">", "href:my&#32;page.htm->my page.htm"},
         {"<a href=\"  a.htm\n \">", "href:a.htm->a.htm"},
+        // Every named reference of HTML; the old ones without ';' only where no name goes on.
+        {"<a href=\"caf&eacute;.htm\">", "href:caf&eacute;.htm->caf\xC3\xA9.htm"},
+        {"<a href=\"&NotNestedGreaterGreater;x.htm\">",
+         "href:&NotNestedGreaterGreater;x.htm->\xE2\xAA\xA2\xCC\xB8x.htm"},
+        {"<a href=\"a&ampb&eacute&amp\">", "href:a&ampb&eacute&amp->a&ampb\xC3\xA9&"},
         // A backslash in a relative URL is a '/', as browsers read it.
         {"<a href=\"sub\\index.htm\">", "href:sub\\index.htm->index.htm"},
         // An escape inside a script string: the span covers what was written.
