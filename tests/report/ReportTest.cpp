@@ -145,11 +145,13 @@ TEST_F(ReportTest, DownloadTimesSortInABrowser) {
     const std::string page = WriteFile(
         "clicked.html",
         Generate() +
-            "<script>document.querySelector('input[value=\"KBytes\"]').click();"
-            "var rows = document.querySelectorAll('#SortableTable_times tr'), out = [];"
-            "for (var i = 1; i < rows.length; i++) out.push(rows[i].cells[0].textContent);"
-            "var pre = document.createElement('pre'); pre.id = 'rows';"
-            "pre.textContent = '[' + out.join('|') + ']'; document.body.appendChild(pre);"
+            "<script>function shown(id) {"
+            "  document.querySelector('input[value=\"KBytes\"]').click();"
+            "  var rows = document.querySelectorAll('#SortableTable_times tr'), out = [];"
+            "  for (var i = 1; i < rows.length; i++) out.push(rows[i].cells[0].textContent);"
+            "  var pre = document.createElement('pre'); pre.id = id;"
+            "  pre.textContent = '[' + out.join('|') + ']'; document.body.appendChild(pre);"
+            "} shown('rows'); shown('again');"
             "</script>\n");
     const std::string command = std::string(browser) +
                                 " --headless --disable-gpu --no-sandbox --dump-dom 'file://" +
@@ -162,6 +164,9 @@ TEST_F(ReportTest, DownloadTimesSortInABrowser) {
     }
     // Written in the site's order (a 5 kb, b 1 kb, index 3 kb), shown smallest first.
     EXPECT_TRUE(Has(dom, "<pre id=\"rows\">[1 kb|3 kb|5 kb]</pre>"))
+        << dom.substr(dom.size() > 1500 ? dom.size() - 1500 : 0);
+    // A second click on the same column turns the order round.
+    EXPECT_TRUE(Has(dom, "<pre id=\"again\">[5 kb|3 kb|1 kb]</pre>"))
         << dom.substr(dom.size() > 1500 ? dom.size() - 1500 : 0);
 }
 
