@@ -5,7 +5,9 @@
 #include <map>
 
 #include "cli/Formatters.h"
+#include "core/log/Section.h"
 #include "core/strings/CaseFold.h"
+#include "core/strings/Strings.h"
 
 namespace tw::cli {
 namespace {
@@ -54,59 +56,23 @@ Issue Make(std::string_view rule, std::string path, unsigned line, unsigned colu
         rule, kRules[RuleIndex(rule)].severity, std::move(path), line, column, std::move(message)};
 }
 
-// A path as a URI reference: unreserved characters and '/' as they are, every other byte
-// percent-encoded.
-std::string UriPath(std::string_view path) {
-    static const char* const kHex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
+// Text as XML 1.0 character data: what may not stand there (bytes that are no UTF-8, control
+// characters other than tab and newline) becomes U+FFFD, then the markup characters are
+// escaped.
 std::string Xml(std::string_view text) {
-    std::string out;
+    std::string valid;
+    valid.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
-            // Only well-formed UTF-8 may stand in an XML document.
-            char32_t cp = 0;
-            const std::size_t length = DecodeUtf8(text, i, cp);
-            out += length ? std::string(text.substr(i, length)) : std::string("\xEF\xBF\xBD");
-            i += length ? length : 1;
-            continue;
-        }
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                // Control characters other than tab and newline are not allowed in XML 1.0.
-                if (c < 0x20 && c != '\t' && c != '\n')
-                    out += "\xEF\xBF\xBD";
-                else
-                    out += static_cast<char>(c);
-        }
-        ++i;
+        char32_t cp = 0;
+        const std::size_t length = c >= 0x80 ? DecodeUtf8(text, i, cp) : 1;
+        if (length == 0 || (c < 0x20 && c != '\t' && c != '\n'))
+            valid += "\xEF\xBF\xBD";
+        else
+            valid.append(text.substr(i, length));
+        i += length ? length : 1;
     }
-    return out;
+    return EscapeHtml(valid);
 }
 
 // A GitHub workflow command's message (and, with `property`, a property value) escaped.
@@ -180,7 +146,7 @@ void WriteSarif(const CheckResult& r, const PathShown& shown, std::FILE* out) {
         b += "\"}}";
     }
     b += "]}},\n    \"originalUriBaseIds\": {\"SRCROOT\": {\"uri\": ";
-    JsonString(b, "file://" + UriPath(shown.Base()));
+    JsonString(b, FileUrl(shown.Base()));
     b += "}},\n    \"columnKind\": \"unicodeCodePoints\",\n    \"results\": [";
     const std::vector<Issue> issues = IssuesOf(r);
     for (std::size_t i = 0; i < issues.size(); ++i) {
@@ -194,9 +160,9 @@ void WriteSarif(const CheckResult& r, const PathShown& shown, std::FILE* out) {
         JsonString(b, issue.message);
         b += "},\n       \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": ";
         if (!path.empty() && path.front() == '/') {
-            JsonString(b, "file://" + UriPath(path));
+            JsonString(b, FileUrl(path));
         } else {
-            JsonString(b, UriPath(path));
+            JsonString(b, PercentEncodePath(path));
             b += ", \"uriBaseId\": \"SRCROOT\"";
         }
         b += "}";
@@ -206,13 +172,10 @@ void WriteSarif(const CheckResult& r, const PathShown& shown, std::FILE* out) {
             b += "}";
         }
         b += "}}]}";
-        if (b.size() > (1u << 16)) {
-            std::fwrite(b.data(), 1, b.size(), out);
-            b.clear();
-        }
+        Flush(b, out);
     }
     b += issues.empty() ? "]\n  }]\n}\n" : "\n    ]\n  }]\n}\n";
-    std::fwrite(b.data(), 1, b.size(), out);
+    Flush(b, out, true);
 }
 
 void WriteJUnit(const CheckResult& r, const PathShown& shown, std::FILE* out) {

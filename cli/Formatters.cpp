@@ -58,12 +58,6 @@ void JsonString(std::string& out, std::string_view s) {
 
 namespace {
 
-void Flush(std::string& buffer, std::FILE* out, bool force = false) {
-    if (!force && buffer.size() < (1u << 16)) return;
-    std::fwrite(buffer.data(), 1, buffer.size(), out);
-    buffer.clear();
-}
-
 // One JSON list of findings: "name": [{...}, ...], each object written by `fields`.
 template <typename Finding, typename Fields>
 void JsonList(std::string& b, std::FILE* out, const char* name, const std::vector<Finding>& list,
@@ -224,6 +218,12 @@ void WriteJson(const CheckResult& r, std::FILE* out) {
     b += r.fileErrors.empty() ? "]" : "\n  ]";
     b += "\n}\n";
     Flush(b, out, true);
+}
+
+void Flush(std::string& buffer, std::FILE* out, bool force) {
+    if (!force && buffer.size() < (1u << 16)) return;
+    std::fwrite(buffer.data(), 1, buffer.size(), out);
+    buffer.clear();
 }
 
 std::string SummaryJsonFields(const SiteSummaryCounts& s) {

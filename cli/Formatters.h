@@ -17,6 +17,9 @@ void WriteText(const CheckResult& result, const PathShown& shown, bool colour, s
 void WriteJson(const CheckResult& result, std::FILE* out);
 // Appends `text` as a JSON string literal, always valid UTF-8.
 void JsonString(std::string& out, std::string_view text);
+// Writes out a report's buffer once it holds 64 KiB (or whatever it holds, with `force`), so a
+// big report never sits whole in memory.
+void Flush(std::string& buffer, std::FILE* out, bool force = false);
 // The counts of a site summary as JSON members ("files": N, ..., "orphans": N).
 std::string SummaryJsonFields(const SiteSummaryCounts& counts);
 // A JSON array of strings.
