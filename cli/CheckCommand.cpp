@@ -17,6 +17,7 @@
 
 #include "cli/CiFormats.h"
 #include "cli/Formatters.h"
+#include "cli/HtmlReport.h"
 #include "cli/PathShown.h"
 #include "cli/SiteChoice.h"
 #include "core/log/Log.h"
@@ -125,9 +126,9 @@ void AddCheckOptions(CLI::App& app, CheckOptions& o) {
                  "count links that resolve only when case is ignored as broken (they are always "
                  "listed as \"case mismatch\")");
     app.add_option("--format", o.format,
-                   "text, json, sarif (SARIF 2.1.0), junit (JUnit XML) or github (GitHub "
-                   "Actions annotations)")
-        ->check(CLI::IsMember({"text", "json", "sarif", "junit", "github"}));
+                   "text, json, sarif (SARIF 2.1.0), junit (JUnit XML), github (GitHub "
+                   "Actions annotations) or html (a report page, paths relative to its folder)")
+        ->check(CLI::IsMember({"text", "json", "sarif", "junit", "github", "html"}));
     app.add_option("-o,--output", o.output,
                    "write the report to FILE instead (- for standard output)");
     app.add_flag("--absolute", o.absolute,
@@ -165,6 +166,10 @@ int Write(const CheckResult& result, const CheckOptions& options) {
         WriteJUnit(result, shown, out);
     else if (format == "github")
         WriteGitHub(result, shown, out);
+    else if (format == "html")
+        WriteHtmlReport(
+            result, toFile ? std::string(PathDirectory(Absolute(options.output))) : shown.Base(),
+            out);
     else
         WriteText(result, shown, !toFile && ColourWanted(STDOUT_FILENO), out);
     // A report that did not reach its reader (a full disk, a closed pipe) is a failure.

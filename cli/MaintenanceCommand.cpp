@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CheckCommand.h"
 #include "cli/FileCommand.h"
 #include "cli/Formatters.h"
 #include "cli/SiteChoice.h"
@@ -50,7 +51,7 @@ struct Options {
     bool list = false;
     bool remove = false;
     // report
-    std::string output;
+    std::string output, html;
     bool open = false;
 };
 
@@ -302,6 +303,38 @@ int Report(const Options& o, EAppSite& site) {
     return kDone;
 }
 
+// The modern report and the JSON one come from a check of the site: its load, its findings.
+int ReportOfCheck(const Options& o) {
+    std::vector<std::string> args;
+    const SiteOptions& w = o.where;
+    const auto add = [&](const char* name, const std::string& value) {
+        if (!value.empty()) args.insert(args.end(), {name, value});
+    };
+    add("--site", w.site);
+    add("--site-dir", w.directory);
+    add("--home", w.home);
+    add("--server", w.server);
+    if (w.defaults) add("--defaults", *w.defaults);
+    for (const std::string& folder : w.excluded) add("--exclude", folder);
+    const bool html = !o.html.empty();
+    if (html) CreateFolders(PathDirectory(Absolute(o.html)));  // as the classic report does
+    args.insert(args.end(), {"--format", html ? "html" : "json", "-o",
+                             html ? o.html : (o.output.empty() ? "-" : o.output)});
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    const int status = RunCheck(static_cast<int>(argv.size()), argv.data());
+    // Broken links are what the report is for, not a failure to write it.
+    if (status != kDone && status != kProblems) return status;
+    if (html) std::printf("%s\n", Absolute(o.html).c_str());
+    if (html && o.open) {
+        ScopedUiServices scope(std::make_unique<EConsoleServices>());
+        auto launcher = EUiServices::Instance().CreateLauncher();
+        if (!launcher || launcher->OpenDocument(Absolute(o.html)) != LaunchResult::Done)
+            return Fail(o.verb, "written, but no program opened " + o.html, kProblems);
+    }
+    return kDone;
+}
+
 int Overview(const Options& o, EAppSite& site) {
     if (o.format == "json") {
         const SiteSummaryCounts counts = CountSite(site);
@@ -357,7 +390,11 @@ int RunMaintenanceCommand(const char* verb, int argc, char** argv) {
     // The site's folder may stand alone where the command takes no other argument.
     if (o.verb == "orphans" || o.verb == "report" || o.verb == "overview")
         AddSiteFolder(app, o.where);
-    if (o.verb != "report")
+    if (o.verb == "report")
+        app.add_option("--format", o.format,
+                       "json: the findings of a check, as check --format json writes them")
+            ->check(CLI::IsMember({"text", "json"}));
+    else
         app.add_option("--format", o.format, "text or json")
             ->check(CLI::IsMember({"text", "json"}));
     if (o.verb == "orphans" || o.verb == "fix") AddWaitOption(app, o.where);
@@ -382,8 +419,12 @@ int RunMaintenanceCommand(const char* verb, int argc, char** argv) {
         app.add_option("-o,--output", o.output,
                        "the report file (FILE.html; - for standard output)");
         app.add_flag("--open", o.open, "open the report in the browser");
+        app.add_option("--html", o.html,
+                       "write the modern report instead: one page with the findings grouped, "
+                       "searchable and sortable, paths relative to it");
     }
     if (std::optional<int> status = Parse(app, argc, argv)) return *status;
+    if (o.verb == "report" && (!o.html.empty() || o.format == "json")) return ReportOfCheck(o);
     if (o.trash && !o.moveTo.empty()) return Fail(o.verb, "give --trash or --move-to, not both");
     o.where.lock = !o.dryRun && ((o.verb == "orphans" && (o.trash || !o.moveTo.empty())) ||
                                  (o.verb == "fix" && !o.suggest));

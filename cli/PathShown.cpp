@@ -12,6 +12,11 @@ PathShown::PathShown(bool absolute) : absolute_(absolute) {
     if (base_.empty() || base_.back() != '/') base_ += '/';
 }
 
+PathShown::PathShown(bool absolute, std::string base)
+    : absolute_(absolute), base_(std::move(base)) {
+    if (base_.empty() || base_.back() != '/') base_ += '/';
+}
+
 std::string PathShown::operator()(const std::string& path) const {
     if (absolute_ || path.empty() || path.front() != '/') return path;
     if (path + '/' == base_ || path == base_) return ".";

@@ -10,6 +10,8 @@ class PathShown {
   public:
     // `absolute`: every path printed as it stands (full).
     explicit PathShown(bool absolute = false);
+    // Relative to `base` (a folder) instead of the current folder.
+    PathShown(bool absolute, std::string base);
     // The path relative to the current folder ("docs/a.html", "../site/a.html"); a path with
     // nothing in common with it but the root stays absolute.
     std::string operator()(const std::string& path) const;

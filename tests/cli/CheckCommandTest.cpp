@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
 
 #include "bench/SiteGenerator.h"
 #include "core/platform/FileUtils.h"
@@ -178,6 +179,19 @@ TEST_F(CheckCommandTest, PathsFollowTheCurrentFolderAndOutputGoesWhereAsked) {
     EXPECT_EQ(toFile.status, 1);
     EXPECT_EQ(toFile.out, "");
     EXPECT_EQ(ReadFile(PathOf("out.txt")), toStdout.out);
+    // On a terminal (script(1) gives one) the kinds are coloured; NO_COLOR takes colour away,
+    // TERM=dumb every escape code, the progress line's included.
+    if (Sh("command -v script >/dev/null").status == 0) {
+        const auto onTerminal = [&](const std::string& env) {
+            return Sh("cd \"$1\" && " + env +
+                          " script -qec '\"'\"$0\"'\" check demo-site' /dev/null",
+                      {Root()})
+                .out;
+        };
+        EXPECT_NE(onTerminal("TERM=xterm").find("\033[1;31mbroken link\033[0m"), std::string::npos);
+        EXPECT_EQ(onTerminal("NO_COLOR=1 TERM=xterm").find("\033[1;31m"), std::string::npos);
+        EXPECT_EQ(onTerminal("TERM=dumb").find('\033'), std::string::npos);
+    }
     // Both ways of naming the folder at once is a mistake.
     EXPECT_EQ(Sh("cd \"$1\" && exec \"$0\" check demo-site --site-dir demo-site", {Root()}).status,
               2);
@@ -195,6 +209,63 @@ TEST_F(CheckCommandTest, WhiteSpaceAroundAUrlIsAWarning) {
     EXPECT_EQ(github.out,
               "::warning file=spaced/index.html,line=1,col=11,title=White space around a URL::"
               "white space around \"a.html\"\n");
+}
+
+// The modern report, in a browser: it loads without a script error, groups the broken
+// links by the file they miss, sorts a table on a click (turned round on a second) and
+// filters every list by the words typed; its links are relative to the page.
+TEST_F(CheckCommandTest, TheModernReportSortsAndFiltersInABrowser) {
+    const char* browser = nullptr;
+    for (const char* candidate : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
+        if (PathExists(candidate)) browser = candidate;
+    std::string site = DemoSite();
+    // One missing file written two ways: one group.
+    WriteFile("demo-site/more.html",
+              "<a href=\"/calendar.html\">c</a> <a href=\"news.html\">n</a>");
+    WriteFile("demo-site/index.html",
+              ReadFile(PathOf("demo-site/index.html")) + "<a href=\"more.html\">more</a>\n");
+    Run report = Sh("cd \"$1\" && exec \"$0\" report demo-site --html out/links.html", {Root()});
+    EXPECT_EQ(report.status, 0) << report.out;
+    const std::string html = ReadFile(PathOf("out/links.html"));
+    EXPECT_NE(html.find("<code>/calendar.html</code><span class=\"count\">2 links</span>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<a href=\"../demo-site/news.html\">"), std::string::npos);
+    EXPECT_EQ(html.find("http"), std::string::npos);  // nothing fetched from the network
+    if (!browser) GTEST_SKIP() << "no chromium to open the report with";
+    const std::string page = WriteFile(
+        "out/tried.html",
+        "<script>window.errors = []; window.onerror = function (m) { errors.push(m); };"
+        "</script>\n" +
+            html +
+            "<script>function rows() { var out = [];"
+            "  document.querySelectorAll('#weights tbody tr').forEach(function (r) {"
+            "    out.push(r.cells[0].textContent.replace('../demo-site/', '')); });"
+            "  return out.slice(0, 2).join(','); }"
+            "function note(id, text) { var pre = document.createElement('pre'); pre.id = id;"
+            "  pre.textContent = text; document.body.appendChild(pre); }"
+            "var bytes = document.querySelector('#weights th.n');"
+            "bytes.click(); note('up', rows()); bytes.click(); note('down', rows());"
+            "var search = document.getElementById('search'); search.value = 'calendar';"
+            "search.dispatchEvent(new Event('input'));"
+            "note('shown', document.querySelectorAll('#broken details:not(.hidden)').length + '/' +"
+            "  document.querySelectorAll('#weights tbody tr:not(.hidden)').length);"
+            "note('errors', '[' + errors.join('|') + ']');</script>\n");
+    const std::string command = std::string(browser) +
+                                " --headless --disable-gpu --no-sandbox --dump-dom 'file://" +
+                                page + "' 2>/dev/null";
+    std::string dom;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) dom.append(buf, n);
+        ::pclose(pipe);
+    }
+    EXPECT_NE(dom.find("<pre id=\"errors\">[]</pre>"), std::string::npos) << dom.substr(0, 400);
+    // The lightest pages first, then the heaviest first.
+    EXPECT_NE(dom.find("<pre id=\"up\">more.html,old/forgotten.html</pre>"), std::string::npos)
+        << dom.substr(dom.size() > 1500 ? dom.size() - 1500 : 0);
+    EXPECT_NE(dom.find("<pre id=\"down\">index.html,"), std::string::npos);
+    // "calendar": the broken link's group, and no page (no page's name holds it).
+    EXPECT_NE(dom.find("<pre id=\"shown\">1/0</pre>"), std::string::npos);
 }
 
 TEST_F(CheckCommandTest, OptionsChangeWhatIsReported) {

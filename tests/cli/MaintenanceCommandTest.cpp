@@ -147,6 +147,9 @@ TEST_F(MaintenanceCommandTest, EveryCommandTakesTheSiteAndHelpsTheSameWay) {
     Run json = Plain({"overview", site_, "--format", "json"});
     EXPECT_EQ(json.status, 0);
     EXPECT_NE(json.out.find("\"brokenLinks\": 2, \"orphans\": 2"), std::string::npos) << json.out;
+    Run findings = Plain({"report", site_, "--format", "json"});
+    EXPECT_EQ(findings.status, 0);
+    EXPECT_NE(findings.out.find("\"brokenLinks\": [\n"), std::string::npos) << findings.out;
     Run html = Plain({"report", site_, "-o", "-"});
     EXPECT_EQ(html.status, 0);
     EXPECT_EQ(html.out.rfind("<!DOCTYPE html>", 0), 0u);
