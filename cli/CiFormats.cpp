@@ -208,9 +208,15 @@ void WriteJUnit(const CheckResult& r, const PathShown& shown, std::FILE* out) {
         counts + ">\n  <testsuite name=\"" + Xml(r.name) + "\"" + counts + " skipped=\"0\">\n";
     const auto line = [&](const Issue& issue) {
         std::string text = shown(issue.path);
-        if (issue.line) text += ":" + std::to_string(issue.line);
-        if (issue.column) text += ":" + std::to_string(issue.column);
-        return text + ": " + issue.message + "\n";
+        for (unsigned number : {issue.line, issue.column}) {
+            if (!number) continue;
+            text += ':';  // piece by piece: see Formatters.cpp
+            text += std::to_string(number);
+        }
+        text += ": ";
+        text += issue.message;
+        text += '\n';
+        return text;
     };
     for (const auto& [page, issues] : byPage) {
         const std::string name = Xml(shown(page));

@@ -110,6 +110,16 @@ std::string Shown(std::string_view s, bool url = false) {
 
 enum class Colour { None, Red, Yellow, Cyan, Dim };
 
+// "TEXT" (built by appending: GCC 12 at -O3 warns falsely of `"\"" + std::string`).
+std::string Quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    out += text;
+    out += '"';
+    return out;
+}
+
 // How the text report writes: paths as the user asked, kinds coloured on a terminal.
 struct TextStyle {
     const PathShown& shown;
@@ -119,12 +129,18 @@ struct TextStyle {
     // "PAGE:LINE:COL: KIND rest" (the column when known); KIND coloured by how bad it is.
     void Line(const std::string& page, unsigned line, unsigned column, std::string_view kind,
               Colour colourOf, const std::string& rest) const {
+        // Appended piece by piece: GCC 12 at -O3 warns falsely of `":" + std::to_string(n)`.
         std::string text = Shown(shown(page));
-        if (line) text += ":" + std::to_string(line);
-        if (column) text += ":" + std::to_string(column);
+        for (unsigned number : {line, column}) {
+            if (!number) continue;
+            text += ':';
+            text += std::to_string(number);
+        }
         text += ": ";
         text += Painted(kind, colourOf);
-        text += rest + "\n";
+        if (!kind.empty() && !rest.empty()) text += ' ';
+        text += rest;
+        text += '\n';
         std::fwrite(text.data(), 1, text.size(), out);
     }
 
@@ -140,7 +156,7 @@ struct TextStyle {
     void Links(std::string_view kind, Colour colourOf,
                const std::vector<LinkFinding>& links) const {
         for (const LinkFinding& f : links)
-            Line(f.page, f.line, f.column, kind, colourOf, " \"" + Shown(f.url, true) + "\"");
+            Line(f.page, f.line, f.column, kind, colourOf, Quoted(Shown(f.url, true)));
     }
 };
 
@@ -153,17 +169,17 @@ void WriteText(const CheckResult& r, const PathShown& shown, bool colour, std::F
     style.Links("ignored broken link", Colour::Dim, r.ignored);
     for (const LinkFinding& f : r.caseMismatches)
         style.Line(f.page, f.line, f.column, "case mismatch", Colour::Yellow,
-                   " \"" + Shown(f.url, true) + "\" (file is \"" + Shown(f.file) + "\")");
+                   Quoted(Shown(f.url, true)) + " (file is " + Quoted(Shown(f.file)) + ")");
     for (const FragmentLinkFinding& f : r.brokenFragments)
         style.Line(f.page, f.line, f.column, "broken fragment", Colour::Yellow,
-                   " \"" + Shown(f.url, true) + "\"");
+                   Quoted(Shown(f.url, true)));
     style.Links("white space around", Colour::Yellow, r.spaced);
     for (const std::string& orphan : r.orphans)
         style.Line(orphan, 0, 0, "orphan", Colour::Cyan, "");
     for (const SyntaxFinding& f : r.syntaxErrors)
         style.Line(f.page, static_cast<unsigned>(f.line), 0, "", Colour::None, Shown(f.message));
     for (const FileError& e : r.fileErrors)
-        style.Line(e.path, 0, 0, "error:", Colour::Red, " " + Shown(e.message));
+        style.Line(e.path, 0, 0, "error:", Colour::Red, Shown(e.message));
     if (!r.broken.empty() || !r.untracked.empty() || !r.ignored.empty() || !r.spaced.empty() ||
         !r.caseMismatches.empty() || !r.brokenFragments.empty() || !r.orphans.empty() ||
         !r.syntaxErrors.empty() || !r.fileErrors.empty())

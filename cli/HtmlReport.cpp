@@ -160,7 +160,12 @@ struct Writer {
         });
         for (const auto& [target, links] : ordered) {
             std::string text = target;
-            for (const LinkFinding* f : links) text += " " + Path(f->page) + " " + f->url;
+            for (const LinkFinding* f : links) {
+                text += ' ';
+                text += Path(f->page);
+                text += ' ';
+                text += f->url;
+            }
             b += "<details data-text=\"" + H(text) + "\"><summary><code>" + H(target) +
                  "</code><span class=\"count\">" + std::to_string(links.size()) +
                  (links.size() == 1 ? " link" : " links") + "</span></summary><ul>";
@@ -181,7 +186,10 @@ struct Writer {
         if (r.orphans.empty()) b += "<p class=\"empty\">No orphans.</p>\n";
         for (const auto& [folder, files] : folders) {
             std::string text = folder;
-            for (const std::string& file : files) text += " " + Path(file);
+            for (const std::string& file : files) {
+                text += ' ';
+                text += Path(file);
+            }
             b += "<details data-text=\"" + H(text) + "\"><summary><code>" +
                  H(folder.empty() ? "." : folder) + "/</code><span class=\"count\">" +
                  std::to_string(files.size()) + "</span></summary><ul>";
