@@ -3,14 +3,15 @@
 set(CPACK_PACKAGE_NAME tidewright)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Tidewright developers")
-set(CPACK_PACKAGE_CONTACT "Tidewright developers <tidewright@localhost>")
+set(CPACK_PACKAGE_CONTACT "Tidewright developers <developers@tidewright.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "file manager that keeps the links of web sites valid")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Tidewright reads a web site kept as files on disk as a web of pages and keeps its links\n\
-valid while files and folders are moved, copied, renamed or deleted: every page that\n\
-refers to what moved is rewritten, and every command can be undone. It finds broken\n\
-links and orphan files, repairs them, and writes reports. The command-line program\n\
-checks sites in scripts and CI (SARIF, JUnit and GitHub output).")
+    "Tidewright reads a web site kept as files on disk as a web of pages and keeps\n\
+its links valid while files and folders are moved, copied, renamed or deleted:\n\
+every page that refers to what moved is rewritten, and every command can be\n\
+undone. It finds broken links and orphan files, repairs them, and writes\n\
+reports. The command-line program checks sites in scripts and CI (SARIF, JUnit\n\
+and GitHub output).")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
