@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Start-up and shutdown of the desktop program: one instance per user and display, the log,
 // the services with windows, the main window with the selection restored, and at the first

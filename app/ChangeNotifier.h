@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Watches the tracked sites' folders (inotify, through QFileSystemWatcher: each folder and
 // every folder below it) and reports changes in bursts: many changes close together are one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // File and folder choosers that share one last folder for the whole run: each starts where the
 // path given says, or where the last choice was made, and a choice becomes the last folder.

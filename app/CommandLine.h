@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // What tidewright-gui is asked on its command line, read before any window (or display) is
 // needed: --help and --version answer and end there, an unknown option is refused.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The main window's commands: their numbers, menus, texts and keys, and the rule that says
 // when each is enabled. Plain C++ (no Qt), so that the rules can be tested as a table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // What the site and file controllers need of the window, and no more: a way to run commands
 // (through the history, so they can be undone), a status line, and a few notices. Tests hand

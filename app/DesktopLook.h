@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The icons on any Linux desktop: the desktop's own icon theme when its session names one;
 // otherwise the first complete theme installed, with the style's built-in icons standing in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // What a drop of files onto a folder does: move, copy, make shortcuts, ask, or nothing — from
 // the keys held (Shift move, Ctrl copy, both shortcut) or else from the drop settings, which

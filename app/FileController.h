@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // File operations asked for in the window — rename in place, drop, paste, delete, duplicate,
 // new folder, open and edit — each turned into the site command that keeps links valid and

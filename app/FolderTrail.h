@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The folders the user went through, for Back and Forward (Alt+Left, Alt+Right): a folder
 // visited is added after the current one, dropping what lay ahead of it, as a web browser's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The help pages (res/help/*.htm) in a window of their own: one window, brought to the front
 // and turned to the page asked for. Where the pages are not found, the user is asked to locate

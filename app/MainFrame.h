@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The application's only top-level window: the three panes side by side in a splitter, the
 // menus of the command table, the web and view toolbars, the status bar with the last

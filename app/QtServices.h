@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The engine's user-interface services answered with windows: progress dialogs with Cancel
 // (the window keeps painting: events are processed at each step), prompts and message boxes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // "Quick Start Guide": what to do first, with buttons to the legend, the tutorial and site
 // tracking. Shown at start-up while the settings ask for it, and from the Help menu.

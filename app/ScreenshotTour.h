@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The dialogs `--screenshot` pictures for the documentation, in order: each step opens one
 // (through the window's commands where there is one) and returns when it is closed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // One program per user and display: the first start listens on a local socket named for both;
 // a second start hands its arguments to the first (which comes to the front) and exits.

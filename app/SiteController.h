@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Site work asked for in the window: defining, editing, removing, loading and tracking sites;
 // the overview and the statistics report; Fix All, Remove Orphans and the repair of one link.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Counts the files and bytes of a pane's folder or selection on a worker thread and reports
 // the running totals to the pane's status bar. Starting a new count for a pane stops the one

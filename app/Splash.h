@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The splash window: the program's name over the new main window for a moment at start-up.
 // It goes after 3200 ms or at the first key or mouse press (which it swallows).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // tidewright-gui: the desktop program.
 
 #include <QApplication>

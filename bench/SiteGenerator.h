@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A deterministic synthetic web site: the same parameters and seed give the same bytes.
 

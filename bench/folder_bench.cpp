@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The file list on a folder of 100,000 files: the time to list it (one reading of the folder
 // and the rows' model), and to sort it by each column, each as the median of five. The folder
 // is made once (empty files with names and sizes that vary) and kept between runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // gen_site: writes a deterministic synthetic site for benchmarks and tests.
 //   gen_site FOLDER [--pages N] [--depth N] [--fanout N] [--links N] [--broken PERCENT]
 //            [--images N] [--others N] [--page-bytes N] [--no-scripts] [--no-styles] [--seed N]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Microbenchmarks of the hot paths: the tag reader, URL extraction, the URL functions and the
 // target search of the fix-link dialogs.
 // Each prints bytes per second where that is the natural measure.

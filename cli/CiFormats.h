@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The outputs CI systems read: SARIF 2.1.0 (code scanning), JUnit XML (test reports) and
 // GitHub Actions workflow commands (annotations on the changed lines).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The modern report of a check: one self-contained page (no network) with the summary in
 // figures, broken links grouped by the file they miss, orphans grouped by folder, case

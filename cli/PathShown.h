@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // How the command line prints a path: relative to the current folder (as compilers and
 // linters do, so an editor or a CI annotation can open it), or absolute when asked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Which site a command of the command line works on: one defined ad hoc from a folder and
 // options (never saved), or one defined in the settings, by name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // tidewright: the command-line front end.
 
 #include <malloc.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Turns res/html-entities.txt (NAME LEGACY UTF8-HEX per line) into the C++ table the
 # attribute reader searches: {"name", "bytes", legacy}, in the list's (sorted) order.
 # Run as: cmake -DLIST=... -DOUT=... -P HtmlEntities.cmake

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The COMMANDS section of tidewright(1): the help of every command, as the program prints it,
 # so that the manual page cannot drift from the program. Written as a help2man include file.
 # Run as: cmake -DTW=path/to/tidewright -DOUT=... -P ManCommands.cmake

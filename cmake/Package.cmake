@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The Debian package (cpack -G DEB, or ./dev package): both programs and what packaging/
 # installs, its dependencies worked out from the binaries by dpkg-shlibdeps.
 set(CPACK_PACKAGE_NAME tidewright)

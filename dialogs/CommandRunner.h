@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // How a dialog has its changes made: the window's command history runs the command (so the
 // Edit menu can take it back) and says whether it succeeded.

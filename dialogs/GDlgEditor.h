@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // "Select HTML Editor" / "Select Graphics Editor": asked the first time a page or a picture is
 // edited while no editor is chosen. It proposes the program the desktop opens such files

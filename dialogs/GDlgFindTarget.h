@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // "Find Target": the site's files whose names match a wildcard pattern ("*.gif", "logo*"),
 // listed as URLs from the site's root, with a preview. OK hands the list and the chosen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // "Fix All Broken Links": every broken link of a site, in groups ("_Broken", "_Fixed",
 // "_Ignore", "_Filtered out" and the user's own), one row per link with its instances. Choose

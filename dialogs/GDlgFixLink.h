@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // "Replace Link": a new target for one link of one page, in that page or in every page of the
 // site that has it. The change is made by a fix-links command through the window's command

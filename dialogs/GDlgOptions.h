@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // "Set Display Options": topics on the left, the chosen topic's page on the right. A page is
 // made the first time it is shown and reads its settings then; OK has every page that was

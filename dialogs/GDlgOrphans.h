@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // "Remove Orphans": the files of a site that no page leads to, each with a box — ticked ones go
 // to the trash or to a folder (keeping their places below the site's folder), unticked ones are

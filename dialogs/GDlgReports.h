@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The site's reports: "Web Site Overview" (the counts of a site in a fixed-pitch text),
 // "Generate Web Site Statistics" (which site, and where the HTML report goes), the "Please

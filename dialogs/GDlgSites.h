@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The site definition dialogs: "Define Web Site" (one site's name, folder, home page, server
 // address, default pages and excluded sections), "Manage Tracked Web Sites" (every defined

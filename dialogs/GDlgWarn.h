@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The warnings shown before risky operations, and the report of a load's errors: a small
 // dialog with an icon, an optional bold headline, the message, an optional "don't warn me

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The part of the fix-link dialogs where a new target is chosen: the target edit (a URL from
 // the site's root), the site's files as a tree, the search for files of the link's name (F3

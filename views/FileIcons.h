@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The icons of files and folders, as the desktop shows them: the icon theme's icon of the
 // file's MIME type (known by its name alone: no file is opened), with a small arrow over a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The rows of the file list: one record per entry of the folder shown, read with one listing
 // and one stat per entry. Type names and date texts are made only for the rows drawn (type

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The links of one page as a list: status, URL and line, filtered by the six switches of the
 // link toolbar (good, broken, external, content links, embedded content, one row per target)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The folder history box above the folder tree: the folders recently current, newest first,
 // kept in the settings ("RecentFolders", at most "25FolderHistoryLength" of them). Choosing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The third pane's view chooser: nothing, a folder or several files, a file, or a page (its
 // details or its links, as "0PreferLinkView" says). A view already showing is only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The file pane at the computer level: the mounted file systems with "Name", "Type", "Total
 // Size" and "Free Space". Opening one makes its root the current folder.

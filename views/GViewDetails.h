@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The views of the third pane. Each has the same header: a small button that shows or hides
 // the tracking strip (a reminder that moves keep links only in tracked sites, the "Track site"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The file pane's list: the folders and files of the current folder with the columns "Name",
 // "Bad links", "Size", "Type" and "Date", sortable by any of them. A page of a tracked site

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The third pane for a folder or several files: the files as thumbnails — pictures scaled in
 // the background, an icon for everything else — under the common header. A click on one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The folder pane: the computer's folders as a tree under "My Computer" — the mounted file
 // systems, then their folders, read as the user expands them. The folders of tracked sites

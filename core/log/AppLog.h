@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The application's log: titled sections become HTML fragments in temporary files (one shared
 // report file, one error file) that reports and the error dialog read back, and every command

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The process-wide log. Passes open titled sections and write their findings there; errors of
 // any operation go to the error section with LogError / LogErrorFile. The plain ELog writes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // How the log shows a message to the user when a front end is around: the desktop application
 // installs a handler that opens a message box; without one the text goes to standard error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Output kept for later: what a worker thread writes to a section or to the error log is
 // recorded and replayed on the main thread, where the real sections live, in the order the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Output channels of the log. A section has a title (a string number) and receives text; it
 // writes to a file, to a standard stream, or nowhere. EHtmlSection renders line ends, file

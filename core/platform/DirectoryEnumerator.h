@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Lists a folder's entries, or, for an empty folder, the computer's "drives": the mounted
 // file systems (see Drives.h), whose position is kept process-wide so that a second

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The computer's "drives": real mounted file systems read from /proc/self/mountinfo ("/"
 // first, then the user's home folder, then the other mount points), with their kind, label

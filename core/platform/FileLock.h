@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Exclusive locks between processes, held through flock(2) on a lock file: the kernel drops
 // a lock when its process ends, however it ends, so a killed command never leaves its site

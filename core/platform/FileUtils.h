@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // File-system primitives beneath the commands, the link rewriter and the site loader. They
 // return false (or -1) on failure and write the numbered message with the path to the log's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Flushing files to the disk while the caller goes on writing others. Each descriptor handed
 // over is flushed (fsync) and closed on a helper thread; many flushes wait on the disk at once,

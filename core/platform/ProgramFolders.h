@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Where the program keeps its files. TIDEWRIGHT_HOME=DIR puts everything under DIR
 // (DIR/Tidewright.ini, DIR/Config/, DIR/temp/); otherwise the XDG base directories are used.

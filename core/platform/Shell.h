@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Programs and shortcuts: the program associated with a document (freedesktop MIME database),
 // starting programs without a shell, and shortcuts, which are symbolic links here.

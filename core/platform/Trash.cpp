@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "core/platform/Trash.h"
 
 #include <fcntl.h>

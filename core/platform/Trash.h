@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Delete with undo: items go to the freedesktop.org trash (the home trash for items on the
 // same file system, else $topdir/.Trash/$uid or $topdir/.Trash-$uid), with a .trashinfo file

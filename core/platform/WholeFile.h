@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Opening and reading files whose content the program reads: only regular files are opened,
 // so that a FIFO, socket or device named like a page never blocks a load or feeds it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The optional troubleshooting profile "debug.ini" in the program's "Config" folder. Its mere
 // existence switches the troubleshooting options on; its section "Settings" holds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Profile (INI) files with the semantics programs expect of them: sections and entries are
 // matched without regard to case, a missing file, section or entry gives the caller's

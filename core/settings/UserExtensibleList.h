@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A list of strings the user can extend, with a remembered current entry, stored in a profile
 // section named after the list ("Current", "Item1", "Item2", ...). Both the defaults and the

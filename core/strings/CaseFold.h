@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Case-insensitive comparison of UTF-8 text, folding every letter the C.UTF-8 locale knows,
 // not only ASCII. Site lookups and child ordering use these.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The column of a byte offset in a text: characters (UTF-8 sequences) counted from 1 since
 // the line began. Asked for offsets in rising order it walks the text once, so the places of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Text operations on native file paths. The separator is one named constant so that no code
 // spells '/' for a file path.

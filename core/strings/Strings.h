@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The string table and the message rule that fills "%1".."%9".
 

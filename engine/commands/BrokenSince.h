@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The links a command broke. The site's web keeps its broken links by page and path; they are
 // noted before the command, and afterwards each page with more broken links to a path than

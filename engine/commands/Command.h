@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A user action that changes the file system or starts a program, as an object that can be
 // run, logged, and (where it changed something it can reverse) undone and redone. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The commands run from the command line, kept in a file so that a later run can undo or
 // redo them: each command's log line, the site it ran on, its transfer steps, and for every

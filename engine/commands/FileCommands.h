@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The single-step commands: a new folder, sending to the trash, renaming, making shortcuts
 // (symbolic links), and opening a document or starting a program.

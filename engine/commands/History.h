@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The command history: it runs each command, keeps the ones that can be undone, and offers
 // Undo and Redo. Every run and every undo is one batch of changes for the views (Changes.h)

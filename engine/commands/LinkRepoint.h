@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Symbolic links of a site kept leading to the same items when items move. A relative link
 // that led to a moved item (or into a moved folder), and a relative link that moved while

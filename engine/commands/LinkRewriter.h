@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // What a page's URLs must become after items of its site moved, so that every URL names the
 // same file as before. Only URLs that no longer lead there are changed, and each keeps its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Keeping a site's links valid across a move or rename: the pages that will need rewriting are
 // noted before the file work (every page that refers to a moved item, and every page among

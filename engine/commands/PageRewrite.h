@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Rewriting a page in place: the bytes of given spans are replaced and every other byte is
 // kept. The new content goes to a temporary file in the page's own folder, is flushed, takes

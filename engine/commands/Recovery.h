@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Rolling back a command that a crash, a kill or a power cut interrupted: its write-ahead
 // record (WriteAhead.h) is read and every step it announced is undone, newest first, as far as

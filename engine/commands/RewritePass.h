@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The one way a command rewrites the pages of a site. Given the pages to touch and a function
 // that yields each page's splices from its bytes, the pass reads every page once, stages its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The commands the front ends build: each wraps a plain file command so that the tracked site
 // holding the items stays true to the disk. A move or rename inside one site rewrites every

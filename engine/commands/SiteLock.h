@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // One command at a time per site. Every command that changes a site holds the site's lock for
 // its whole run, from before the site is read until its journal is written, so that two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Moving and copying items step by step, with a journal of what each step did, so that an
 // undo reverses exactly those steps: it moves back only what was moved, deletes only what was

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Commands that move or copy items: move, move keeping a hierarchy (orphans), copy and
 // duplicate in place. Each transfer goes through a journal (Transfer.h), so an undo reverses

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Names that do not exist yet: for duplicates ("page Copy.htm", "page Copy(2).htm"), shortcuts
 // ("page.htm Shortcut"), renamed transfers and new folders ("New Folder(2)"), and the folder a

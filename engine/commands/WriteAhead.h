@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The write-ahead record of a command in progress. Before a command changes anything it says
 // in the record what it is about to do: each move, copy and folder made or removed, and for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Reading URLs out of attribute values the way browsers do: character references decoded,
 // surrounding white space dropped, the candidates of a srcset list, the URL part of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Checks "page.htm#part" and "#part" against the ids and <a> names of the page they point
 // at. Pages are read in walk order, so a reference may come before its target is read: it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Text together with where each of its bytes came from in the file. Cutting comments and
 // escapes out of a script, or decoding character references in an attribute, changes the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A fixed set of short names (of tags, of attributes) asked about for every attribute of every
 // tag. Names are grouped by their first byte and, within a group, their lengths compared before

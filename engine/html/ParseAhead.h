@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Reading pages on the other cores ahead of the walk over a site's web. A page's reading (its
 // tags, its URLs resolved against the path index) depends on nothing the walk changes, so

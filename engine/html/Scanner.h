@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Cursors over a sequence of bytes for the tag reader: peek around the cursor, skip to the
 // next byte of a set, copy text up to a byte of a set, cut out a range. One reads a file

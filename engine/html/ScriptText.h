@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Reading scripts for URLs: comments cut out the way a script reader would see them (string,
 // template and regular-expression literals are not comments, so "https://" in a string

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Finds the URLs of a stylesheet: every url(...) (quoted or bare) and the target of every
 // @import in whatever form ("a.css", url(a.css) print, ... layer(x), supports(...)).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // One tag of a page as the tag reader produces it: offsets into the file, never copies of the
 // text between tags.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Reads HTML as a flat sequence of tags: start and end tags with their attributes, and the
 // delimiters of comments and server-script blocks, each with byte offsets. Tolerant: syntax

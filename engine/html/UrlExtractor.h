@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Records every URL occurrence of a page from its tags: URL attributes, a few special tags,
 // base tags, and by heuristics URLs in scripts, event handlers, javascript: values and

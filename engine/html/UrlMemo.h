@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // What the path part of each URL of one page was found to be (text, form, target), so that a
 // path written many times on a page (navigation, the entries of an index) is worked out once.

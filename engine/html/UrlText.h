@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // URL and path text functions: decoding and encoding, host, path, fragment and query, making
 // URLs absolute, collapsing "..", deciding whether a URL belongs to the site, and the relative

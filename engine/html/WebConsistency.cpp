@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The link web checked against the pages on disk: every container the web keeps is computed
 // afresh from the pages' URLs and compared with what the incremental updates left. Tests run
 // it after every change, so that a command which drifts from the files is caught where it

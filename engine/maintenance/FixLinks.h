@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Repairing a broken link: every occurrence of one link (the same site-relative path, letter
 // case aside) is given a new target, in every page of the site that holds it or in one page.

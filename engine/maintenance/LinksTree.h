@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The links of a site sorted into groups, as the fix-all dialog shows them: "_Broken",
 // "_Fixed", "_Ignore", "_Filtered out" (untracked links, made when one is there) and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Collecting the orphans of a site: the files (and folders) no visitor can reach.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Finding a new target for a link: the files of a site whose names match a name or a
 // wildcard pattern, folder by folder (each folder, then its subfolders, depth first), and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // For every node, the pages whose resolved URLs point at it; each (target, page) pair once.
 // Kept per target, so the pages waiting on a node come out in one lookup.

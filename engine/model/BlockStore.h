@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Runs of values appended to blocks that never move: each run stays in one piece and in one
 // place until the store is cleared, so others may keep pointers to it while more is appended.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // One place where every change to the files, the node tree and the link web is announced.
 // Commands, site loading and link updates report what they changed; the views and the command

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // What a node needs to know about its path, read once and shared by every constructor: whether
 // it exists, whether it is a folder, and (when asked) the first 512 bytes of a regular file,

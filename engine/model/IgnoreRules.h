@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Links and files a site's own settings file tells the checks to pass over: exact paths,
 // globs and regular expressions, each with the reason it was written down for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Iterators over nodes. A folder's children are its entries; a page's children are the nodes
 // its local links point to, so the same pre-order or breadth-first walk follows the folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The status of a link, decided in one place: every front end (the command line's `links`
 // and `check`, the report, the window's links list) classifies a URL record here and takes

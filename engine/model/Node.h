@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The tree of a site's files and folders. Every node knows its full path; folders own their
 // children (kept sorted by path without regard to case); file nodes map byte offsets to lines;

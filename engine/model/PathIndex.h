@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The site's index from path to node, without regard to case. An open-addressing table of
 // (hash of the folded path, hash of the path as spelled, node): no key strings are stored, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A set of pointers in one flat table (open addressing): one probe touches one cache line,
 // which matters for the sets of visited nodes that a walk over a big site consults for every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The progress interface the engine reports to. As a concrete class it is the silent progress:
 // every operation does nothing and nothing is ever cancelled.

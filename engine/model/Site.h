@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A site: a name, a directory, a home page, the server it is published under and the default
 // document names of that server. ESite holds the definition, the loaded tree and the path

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Loading ("tracking") a site: the node tree of its directory, the path index, the link web of
 // every page and the orphans, as a fixed sequence of cancellable passes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The program's list of defined sites, stored in the application profile as sections
 // "Site1", "Site2", ..., and the questions the views ask of it about any path.

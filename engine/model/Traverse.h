@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Drives a visitor over the nodes an iterator yields, reporting each step to a progress
 // object and stopping promptly on a cancel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // One URL occurrence of a page: its text, its byte range in the file, its line, the node it
 // resolves to and what kind of link it is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The base of every pass over nodes. A visit returns whether the node counts; setting `stop`
 // ends the traversal after the current node (counted as a cancel).

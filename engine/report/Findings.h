@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // What a check of a site found, as data: each front end (the command line's text and JSON,
 // the window's lists) formats the same findings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The site overview: files, folders, pages, images, links, broken links and orphans of a
 // site, as plain text (template 295) or as an HTML paragraph (template 310).

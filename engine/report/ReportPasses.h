@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The passes whose sections make up the statistics report: every broken link by page and line,
 // every external (or mailto) link, and the sortable table of page weights and download times;

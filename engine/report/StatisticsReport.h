@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The statistics report of a tracked site: one self-contained HTML file with a summary, then
 // the file errors met while it was made, the syntax errors, orphans, broken links, external

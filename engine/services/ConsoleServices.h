@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The command line's answers to the engine: a one-line progress on standard error while a
 // terminal is attached, Ctrl+C as cancel, messages on standard error. Questions are answered

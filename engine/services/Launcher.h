@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Opening documents and starting programs. The engine asks through this interface (reached
 // with EUiServices::CreateLauncher); the desktop's MIME database and xdg-open answer on Linux,

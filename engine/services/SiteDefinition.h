@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // What makes a site definition acceptable before it is stored: a name, an existing directory
 // that no other defined site already covers, and a home page that is an HTML file inside it.

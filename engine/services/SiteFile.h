@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A site's own settings, kept in its folder as "tidewright.toml" so that they travel with the
 // site (into its repository, into CI):

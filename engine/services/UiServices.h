@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Everything the engine asks of the user goes through this seam: progress displays, prompts,
 // warnings, status messages and view refreshes. The desktop application answers with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The desktop program, headless (QT_QPA_PLATFORM=offscreen): start-up and shutdown with the
 // layout restored, the command table's enabling rules, Undo/Redo texts after a move, a
 // progress dialog cancelled midway, a second start handing over its arguments, and a burst of

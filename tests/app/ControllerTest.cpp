@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window's site and file controllers without a window: each gets a command runner on a
 // real history, a status sink and notices that only record, so what a command does to the
 // disk and what the user is told can be checked directly.

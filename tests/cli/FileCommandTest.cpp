@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command line's file commands on a real site: links kept valid, what was done printed,
 // nothing done outside a site, and a dry run that changes nothing.
 

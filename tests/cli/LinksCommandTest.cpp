@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // tidewright links: every URL of a page with its line, its bytes in the file, where it was
 // found, its status and its target — read without loading the rest of the site's web.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command line's maintenance commands on a real site: orphans listed and moved away (and
 // back with undo), a broken link fixed everywhere and undone, the ignore list kept in the
 // links file, the report and the overview written.

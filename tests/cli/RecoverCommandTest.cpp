@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Commands killed at every point where they could leave work half done, and a disk that fills
 // up midway: `tidewright recover` (or the command itself) brings the site back byte for byte.
 

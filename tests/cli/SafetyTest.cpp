@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command line with a user's only copy of a site: one command at a time per site, symbolic
 // links taken as themselves, nothing outside the site written, pages kept the user's files,
 // and every refusal, skip and interruption said with the right exit status.

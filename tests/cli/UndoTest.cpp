@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Undo as the user's safety net: an afternoon's mixed commands on a small site are undone, one
 // by one, back to the very bytes the site started with, and redone to the very bytes it ended
 // with; case-only renames keep links for a server that tells case apart; a command says

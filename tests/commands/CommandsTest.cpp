@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The file commands, each done, undone and redone, with the whole folder listing (names,
 // sizes, contents, link targets) compared after every step: nothing lost, nothing extra.
 

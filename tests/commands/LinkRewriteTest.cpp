@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Moves and renames inside a tracked site: every page that refers to what moved is rewritten
 // so each URL names the same file, nothing outside the URL texts changes, the check finds the
 // same broken links as before, and undo gives back every file byte for byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The patterns of a site's settings file: globs, exact paths and regular expressions, for
 // links (matched against the URL as written and its path from the site's root) and for
 // files that are never orphans.

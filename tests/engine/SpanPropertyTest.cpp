@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Two properties link rewriting relies on, checked on every URL of real pages: the bytes of
 // the file at a URL's span read back as the URL's text (so splicing the span replaces exactly
 // the URL), and the full reading of a page (every tag kept) finds the same URLs as the lean

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every place a page or stylesheet can name a file, each URL checked against the exact bytes
 // it was written as: link rewriting will splice exactly these spans.
 

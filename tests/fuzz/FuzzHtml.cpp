@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // libFuzzer target: any bytes as a page for the tag reader and as a URL for the URL
 // functions. Build with clang and -DTW_FUZZ=ON (see the README).
 

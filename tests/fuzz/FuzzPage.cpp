@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // libFuzzer target: any bytes as a page (or, when the first byte is odd, a stylesheet) of a
 // small site, read the way a load reads it: from its file, through the tag reader with
 // syntax errors reported, URL extraction from attributes, scripts, styles and event handlers,

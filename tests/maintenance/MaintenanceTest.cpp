@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Orphans reviewed and removed, broken links fixed, the links tree and its file: each change
 // undone gives back every byte, and the link web stays true to the disk.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The statistics report: its passes write exactly the sections users read, the file is one
 // safe HTML page, and its download-time table sorts in a real browser.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A small JSON reader for tests: enough to walk a program's JSON output and check its shape.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The one fake of the engine's user-interface seam for tests: the user's answers are replayed
 // from lists given in advance, everything shown is recorded, and a pass can be made to

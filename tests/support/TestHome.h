@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Every test runs with its own program home: TIDEWRIGHT_HOME, XDG_DATA_HOME, XDG_CONFIG_HOME
 // and TMPDIR point into a fresh temporary folder, so no test touches the real home folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Files on the clipboard, in the formats the desktop's file managers read and write: a list
 // of file URLs (text/uri-list), GNOME's "x-special/gnome-copied-files" and KDE's

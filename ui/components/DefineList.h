@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The user's own lists (server default pages and the like) in the window: "Define List" edits
 // one (Add..., Delete, Change..., Move Up, Move Down; a sorted list keeps its order itself),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A dialog that opens where it was last closed (its size too, never smaller than it needs),
 // kept in the settings under the dialog's own key ("FixDialogPosition", ...).

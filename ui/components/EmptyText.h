@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // What a list says when it shows nothing ("No URL links in this file match ...", "There are no
 // orphan files in this site!"): drawn in the placeholder colour at the top of its viewport.

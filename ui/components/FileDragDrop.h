@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Dragging files out of a view and dropping files onto its folders, for any item view: the
 // drag carries the paths in the desktop's file-list formats; a drop of files onto a folder is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A small preview of one file for the dialogs: a page rendered (without the network), a
 // picture scaled to fit, or a line saying what there is instead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A list's column widths and order, and its sort, kept in the settings under the list's own
 // keys ("FileViewColumns" with "1FileViewSorting", ...).

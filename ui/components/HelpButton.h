@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The Help button of a dialog: it opens the help page of the dialog's subject. The program
 // says how pages are shown (SetHelpHandler); without a handler the button is left out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Pictures for previews and thumbnails, decoded and scaled on a worker thread so that the
 // window never waits for a large image. Results come back as signals on the owner's thread,

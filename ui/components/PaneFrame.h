@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A pane of the main window: an optional title band ("Folder View"...), an optional toolbar,
 // the pane's view and its status bar. The views themselves arrive with the pane issues; until

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Between the engine's UTF-8 strings and Qt's: the engine keeps std::string paths and texts,
 // the widgets QString.

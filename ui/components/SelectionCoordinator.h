@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // What is selected — a folder, a single file, or several files — held in one place: the panes
 // report their selections here and never talk to each other; the main window's commands read

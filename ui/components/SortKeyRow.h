@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A row of a sortable QTreeWidget that sorts a column by the key stored in the cell's
 // Qt::UserRole (a number: a line, a size) when it has one, and by its text otherwise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The small pictures of link states, drawn rather than taken from the desktop theme so that
 // they read the same everywhere: a grey question mark (untracked), a green tick (good), a blue
