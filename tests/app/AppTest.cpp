@@ -32,6 +32,7 @@
 #include <QtTest>
 
 #include "app/Application.h"
+#include "app/CommandLine.h"
 #include "app/CommandTable.h"
 #include "app/DesktopLook.h"
 #include "app/DropRules.h"
@@ -1383,6 +1384,37 @@ class AppTest : public QObject {
         QVERIFY(!defined->IsTracking());
         // Said on the status line: the site's marks and counts are gone with it.
         QVERIFY(browser->Window()->StatusMessage().contains("was cancelled: it is not tracked"));
+    }
+
+    // --help and --version answer without a display (help2man and scripts run them so);
+    // an unknown option is refused with the way to the help.
+    void theCommandLineIsAnsweredWithoutADisplay() {
+        QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            bare.remove(name);
+        const auto run = [&](const QStringList& arguments, QByteArray* err = nullptr) {
+            QProcess program;
+            program.setProcessEnvironment(bare);
+            program.start(TW_GUI, arguments);
+            program.waitForFinished(10000);
+            if (err) *err = program.readAllStandardError();
+            return std::make_pair(program.exitCode(), program.readAllStandardOutput());
+        };
+        const auto [versionStatus, version] = run({"--version"});
+        QCOMPARE(versionStatus, 0);
+        QCOMPARE(version, QByteArray("tidewright-gui " TW_VERSION "\n"));
+        const auto [helpStatus, help] = run({"-h"});
+        QCOMPARE(helpStatus, 0);
+        QVERIFY(help.startsWith("Usage: tidewright-gui"));
+        QVERIFY(help.contains("--track DIR"));
+        QByteArray err;
+        const auto [refused, nothing] = run({"--trak", site_}, &err);
+        QCOMPARE(refused, 2);
+        QVERIFY(nothing.isEmpty());
+        QVERIFY(err.contains("unknown option '--trak'"));
+        QCOMPARE(ReadGuiCommandLine({"--track"}).action, GuiCommandLine::Action::Refuse);
+        QCOMPARE(ReadGuiCommandLine({"-style", "Fusion", "--nosplash", "/tmp"}).action,
+                 GuiCommandLine::Action::Run);
     }
 
     void aSecondStartHandsOverItsArguments() {
