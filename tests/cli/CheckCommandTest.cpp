@@ -8,6 +8,7 @@
 #include "core/platform/FileUtils.h"
 #include "core/platform/Shell.h"
 #include "core/strings/CaseFold.h"
+#include "tests/support/Browser.h"
 #include "tests/support/Json.h"
 #include "tests/support/TestHome.h"
 
@@ -216,9 +217,7 @@ TEST_F(CheckCommandTest, WhiteSpaceAroundAUrlIsAWarning) {
 // links by the file they miss, sorts a table on a click (turned round on a second) and
 // filters every list by the words typed; its links are relative to the page.
 TEST_F(CheckCommandTest, TheModernReportSortsAndFiltersInABrowser) {
-    const char* browser = nullptr;
-    for (const char* candidate : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
-        if (PathExists(candidate)) browser = candidate;
+    const char* browser = test::FindChromium();
     std::string site = DemoSite();
     // One missing file written two ways: one group.
     WriteFile("demo-site/more.html",
@@ -251,15 +250,7 @@ TEST_F(CheckCommandTest, TheModernReportSortsAndFiltersInABrowser) {
             "note('shown', document.querySelectorAll('#broken details:not(.hidden)').length + '/' +"
             "  document.querySelectorAll('#weights tbody tr:not(.hidden)').length);"
             "note('errors', '[' + errors.join('|') + ']');</script>\n");
-    const std::string command = std::string(browser) +
-                                " --headless --disable-gpu --no-sandbox --dump-dom 'file://" +
-                                page + "' 2>/dev/null";
-    std::string dom;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) dom.append(buf, n);
-        ::pclose(pipe);
-    }
+    const std::string dom = test::DumpDom(browser, page);
     EXPECT_NE(dom.find("<pre id=\"errors\">[]</pre>"), std::string::npos) << dom.substr(0, 400);
     // The lightest pages first, then the heaviest first.
     EXPECT_NE(dom.find("<pre id=\"up\">more.html,old/forgotten.html</pre>"), std::string::npos)

@@ -14,6 +14,7 @@
 #include "engine/model/SiteRegistry.h"
 #include "engine/report/ReportPasses.h"
 #include "engine/report/StatisticsReport.h"
+#include "tests/support/Browser.h"
 #include "tests/support/SiteBuilder.h"
 
 namespace tw {
@@ -131,9 +132,7 @@ TEST_F(ReportTest, CleanSiteAndSectionsOnly) {
 
 // The table sorts when a column button is clicked, in the browser users open it with.
 TEST_F(ReportTest, DownloadTimesSortInABrowser) {
-    const char* browser = nullptr;
-    for (const char* candidate : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
-        if (PathExists(candidate)) browser = candidate;
+    const char* browser = test::FindChromium();
     if (!browser) GTEST_SKIP() << "no chromium to open the report with";
     MakeSite({{"index.html",
                "<a href=\"a.html\">a</a><a href=\"b.html\">b</a>" + std::string(3000, ' ')},
@@ -154,15 +153,7 @@ TEST_F(ReportTest, DownloadTimesSortInABrowser) {
             "  pre.textContent = '[' + out.join('|') + ']'; document.body.appendChild(pre);"
             "} shown('rows'); shown('again');"
             "</script>\n");
-    const std::string command = std::string(browser) +
-                                " --headless --disable-gpu --no-sandbox --dump-dom 'file://" +
-                                page + "' 2>/dev/null";
-    std::string dom;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) dom.append(buf, n);
-        ::pclose(pipe);
-    }
+    const std::string dom = test::DumpDom(browser, page);
     // Written in the site's order (a 5 kb, b 1 kb, index 3 kb), shown smallest first.
     EXPECT_TRUE(Has(dom, "<pre id=\"rows\">[1 kb|3 kb|5 kb]</pre>"))
         << dom.substr(dom.size() > 1500 ? dom.size() - 1500 : 0);
