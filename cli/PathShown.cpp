@@ -21,7 +21,12 @@ PathShown::PathShown(bool absolute, std::string base)
 std::string PathShown::operator()(const std::string& path) const {
     if (absolute_ || path.empty() || path.front() != '/') return path;
     if (path + '/' == base_ || path == base_) return ".";
-    // The longest common run of whole folders.
+    // Below the folder: the rest of the path.
+    if (path.starts_with(base_)) return path.substr(base_.size());
+    // Elsewhere, on a terminal, the whole path: it means the same wherever the output is read
+    // ("../../../tmp/x" would depend on the folder). A page's links climb to it instead, so
+    // that the page works wherever it is published beside the site.
+    if (!climb_) return path;
     std::size_t common = 0;
     for (std::size_t i = 0; i < base_.size() && i < path.size() && base_[i] == path[i]; ++i)
         if (base_[i] == '/') common = i + 1;
@@ -29,9 +34,7 @@ std::string PathShown::operator()(const std::string& path) const {
     std::string out;
     for (std::size_t i = common; i < base_.size(); ++i)
         if (base_[i] == '/') out += "../";
-    out += path.substr(common);
-    if (out.empty()) return ".";
-    return out;
+    return out + path.substr(common);
 }
 
 }  // namespace tw::cli

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
-// How the command line prints a path: relative to the current folder (as compilers and
-// linters do, so an editor or a CI annotation can open it), or absolute when asked.
+// How the command line prints a path: relative to the current folder when it lies below it
+// (as compilers and linters do, so an editor or a CI annotation can open it), else in full;
+// in full always when asked.
 
 #include <string>
 
@@ -11,10 +12,10 @@ class PathShown {
   public:
     // `absolute`: every path printed as it stands (full).
     explicit PathShown(bool absolute = false);
-    // Relative to `base` (a folder) instead of the current folder.
+    // Relative to `base` (a folder: a page's), climbing out of it with "../" where needed.
     PathShown(bool absolute, std::string base);
-    // The path relative to the current folder ("docs/a.html", "../site/a.html"); a path with
-    // nothing in common with it but the root stays absolute.
+    // The path relative to the current folder when it lies below it ("docs/a.html"), else
+    // the full path.
     std::string operator()(const std::string& path) const;
     // The current folder, with a trailing separator.
     const std::string& Base() const { return base_; }
@@ -22,6 +23,7 @@ class PathShown {
 
   private:
     bool absolute_;
+    bool climb_ = false;
     std::string base_;
 };
 

@@ -169,7 +169,9 @@ TEST_F(CheckCommandTest, CiFormatsCarryEveryFindingWithItsPlace) {
 TEST_F(CheckCommandTest, PathsFollowTheCurrentFolderAndOutputGoesWhereAsked) {
     DemoSite();
     Run inside = Sh("cd \"$1\"/demo-site/about && exec \"$0\" check ..", {Root()});
-    EXPECT_NE(inside.out.find("\n../news.html:6:14: case mismatch"), std::string::npos)
+    // Below the current folder relative, elsewhere in full.
+    EXPECT_NE(inside.out.find("\n" + PathOf("demo-site/news.html") + ":6:14: case mismatch"),
+              std::string::npos)
         << inside.out;
     EXPECT_NE(inside.out.find("\nindex.htm:5:72: broken fragment"), std::string::npos);
     EXPECT_EQ(inside.out.find('\033'), std::string::npos);
