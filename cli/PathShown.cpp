@@ -14,7 +14,7 @@ PathShown::PathShown(bool absolute) : absolute_(absolute) {
 }
 
 PathShown::PathShown(bool absolute, std::string base)
-    : absolute_(absolute), base_(std::move(base)) {
+    : absolute_(absolute), climb_(true), base_(std::move(base)) {
     if (base_.empty() || base_.back() != '/') base_ += '/';
 }
 
