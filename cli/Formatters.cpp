@@ -192,16 +192,9 @@ void WriteText(const CheckResult& r, const PathShown& shown, bool colour, std::F
 }
 
 void WriteJson(const CheckResult& r, std::FILE* out) {
-    std::string b = "{\n  \"site\": {\"name\": ";
-    JsonString(b, r.name);
-    b += ", \"directory\": ";
-    JsonString(b, r.directory);
-    b += ", \"homePage\": ";
-    JsonString(b, r.homePage);
-    b += ", \"server\": ";
-    JsonString(b, r.server);
-    b += "},\n  \"summary\": {" + SummaryJsonFields(r.summary) +
-         ", \"fileErrors\": " + std::to_string(r.fileErrors.size()) + "}";
+    std::string b = "{\n  \"site\": " + SiteJson(r.name, r.directory, r.homePage, r.server) +
+                    ",\n  \"summary\": {" + SummaryJsonFields(r.summary) +
+                    ", \"fileErrors\": " + std::to_string(r.fileErrors.size()) + "}";
     JsonLinks(b, out, "brokenLinks", r.broken);
     JsonLinks(b, out, "untrackedLinks", r.untracked);
     JsonLinks(b, out, "ignoredLinks", r.ignored);
@@ -241,6 +234,20 @@ void Flush(std::string& buffer, std::FILE* out, bool force) {
     if (!force && buffer.size() < (1u << 16)) return;
     std::fwrite(buffer.data(), 1, buffer.size(), out);
     buffer.clear();
+}
+
+std::string SiteJson(std::string_view name, std::string_view directory, std::string_view homePage,
+                     std::string_view server) {
+    std::string out = "{\"name\": ";
+    JsonString(out, name);
+    out += ", \"directory\": ";
+    JsonString(out, directory);
+    out += ", \"homePage\": ";
+    JsonString(out, homePage);
+    out += ", \"server\": ";
+    JsonString(out, server);
+    out += '}';
+    return out;
 }
 
 std::string SummaryJsonFields(const SiteSummaryCounts& s) {

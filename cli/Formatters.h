@@ -21,6 +21,9 @@ void JsonString(std::string& out, std::string_view text);
 // Writes out a report's buffer once it holds 64 KiB (or whatever it holds, with `force`), so a
 // big report never sits whole in memory.
 void Flush(std::string& buffer, std::FILE* out, bool force = false);
+// A site as JSON: {"name", "directory", "homePage", "server"}.
+std::string SiteJson(std::string_view name, std::string_view directory, std::string_view homePage,
+                     std::string_view server);
 // The counts of a site summary as JSON members ("files": N, ..., "orphans": N).
 std::string SummaryJsonFields(const SiteSummaryCounts& counts);
 // A JSON array of strings.

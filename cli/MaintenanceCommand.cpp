@@ -339,17 +339,11 @@ int ReportOfCheck(const Options& o) {
 int Overview(const Options& o, EAppSite& site) {
     if (o.format == "json") {
         const SiteSummaryCounts counts = CountSite(site);
-        std::string out = "{\"site\": {\"name\": ";
-        JsonString(out, site.GetName());
-        out += ", \"directory\": ";
-        JsonString(out, site.GetDirectory());
-        out += ", \"homePage\": ";
-        JsonString(out, site.GetHomePage());
-        out += ", \"server\": ";
-        JsonString(out, site.GetServer());
-        out += std::string("}, \"wholeSite\": ") + (site.IsWholeSite() ? "true" : "false") +
-               ", \"summary\": {" + SummaryJsonFields(counts) +
-               ", \"bytes\": " + std::to_string(counts.bytes) + "}}\n";
+        std::string out =
+            "{\"site\": " +
+            SiteJson(site.GetName(), site.GetDirectory(), site.GetHomePage(), site.GetServer()) +
+            ", \"wholeSite\": " + (site.IsWholeSite() ? "true" : "false") + ", \"summary\": {" +
+            SummaryJsonFields(counts) + ", \"bytes\": " + std::to_string(counts.bytes) + "}}\n";
         Emit(out);
         return kDone;
     }
