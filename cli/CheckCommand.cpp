@@ -29,6 +29,7 @@
 #include "core/strings/PathText.h"
 #include "engine/html/Fragments.h"
 #include "engine/html/UrlText.h"
+#include "engine/maintenance/ExternalLinks.h"
 #include "engine/maintenance/Orphans.h"
 #include "engine/model/Iterators.h"
 #include "engine/model/SiteLoader.h"
@@ -37,6 +38,7 @@
 #include "engine/report/Overview.h"
 #include "engine/services/Browse.h"
 #include "engine/services/ConsoleServices.h"
+#include "net/CurlChecker.h"
 
 namespace tw::cli {
 namespace {
@@ -53,6 +55,12 @@ struct CheckOptions {
     std::string output;
     bool absolute = false;
     int jobs = 0;
+    // External links.
+    std::optional<bool> external;
+    std::string accept;
+    std::string maxAge = "1d";
+    bool noCache = false;
+    ExternalCheckSettings network;
 };
 
 // Collects syntax errors as data; the text of the report goes nowhere.
@@ -107,11 +115,47 @@ constexpr const char* kCheckHelp =
     "Loads a web site from disk the way tracking it does and reports every broken link, every\n"
     "broken fragment (#part), every link whose case does not match its file, every untracked\n"
     "and ignored link, every orphan file, every HTML syntax error, and an overview of the\n"
-    "site. Text lines read PAGE:LINE:COL: WHAT, with paths relative to the current folder.\n";
+    "site; with --external, every link to another server too. Text lines read\n"
+    "PAGE:LINE:COL: WHAT, with paths relative to the current folder.\n";
 
 constexpr const char* kCheckFooter =
-    "Exit status: 0 no broken links, 1 broken links found (or files that could not be read),\n"
+    "Exit status: 0 no broken links, 1 broken links found (external ones with --external; or\n"
+    "files that could not be read),\n"
     "2 bad usage or a site that cannot be loaded, 130 cancelled (Ctrl+C).";
+
+void AddExternalOptions(CLI::App& app, CheckOptions& o) {
+    const char* group = "External links (checked over the network with --external)";
+    app.add_flag("--external,!--no-external", o.external,
+                 "check every http(s) link once (HEAD, else GET) and mailto: addresses by their "
+                 "form; broken ones count toward the exit status (also: external = true in "
+                 "tidewright.toml)")
+        ->group(group);
+    app.add_option("--accept", o.accept,
+                   "status codes that count as good, such as 200..299,403 (default 200..299)")
+        ->group(group);
+    app.add_option("--max-age", o.maxAge,
+                   "use answers kept from earlier checks up to this age: 90s, 30m, 12h, 1d "
+                   "(the default), 2w, or 0")
+        ->group(group);
+    app.add_flag("--no-cache", o.noCache, "ask every server again and keep nothing")->group(group);
+    app.add_option("--timeout", o.network.timeoutSeconds, "seconds a request may take (20)")
+        ->check(CLI::Range(0.1, 3600.0))
+        ->group(group);
+    app.add_option("--retries", o.network.retries,
+                   "tries after 429, 502, 503, a time-out or a dropped connection (3)")
+        ->check(CLI::Range(0, 10))
+        ->group(group);
+    app.add_option("--parallel", o.network.parallel, "requests at once (64)")
+        ->check(CLI::Range(1, 1024))
+        ->group(group);
+    app.add_option("--per-host", o.network.perHost, "requests at once to one host (4)")
+        ->check(CLI::Range(1, 64))
+        ->group(group);
+    app.add_option("--cacert", o.network.caCert,
+                   "trust the certificates in FILE (PEM) instead of the system's")
+        ->check(CLI::ExistingFile)
+        ->group(group);
+}
 
 void AddCheckOptions(CLI::App& app, CheckOptions& o) {
     AddSiteOptions(app, o.where);
@@ -137,6 +181,7 @@ void AddCheckOptions(CLI::App& app, CheckOptions& o) {
     app.add_option("--jobs", o.jobs,
                    "read pages on N cores (0: every core); the report is the same whatever N")
         ->check(CLI::Range(0, 1024));
+    AddExternalOptions(app, o);
     app.footer(kCheckFooter);
 }
 
@@ -224,8 +269,28 @@ int RunCheck(int argc, char** argv) {
              .starts_with(std::string(StripTrailingSep(Absolute(site->GetDirectory()))) + kPathSep))
         return Fail("home page " + site->GetHomePage() + " lies outside " + site->GetDirectory());
 
+    const bool external = options.external.value_or(site->checkExternal.value_or(false));
+    if (external) {
+        if (!options.accept.empty()) {
+            std::string why;
+            if (!ParseAcceptList(options.accept, options.network.accept, why))
+                return Fail("--accept: " + why);
+        } else if (!site->acceptCodes.empty()) {
+            options.network.accept = site->acceptCodes;
+        }
+        if (!ParseAge(options.maxAge, options.network.maxAgeSeconds))
+            return Fail("--max-age: \"" + options.maxAge +
+                        "\" is not an age (such as 90s, 30m, 12h, 1d, 2w)");
+        options.network.useCache = !options.noCache;
+    }
+    EExternalCollector externalUrls;
+
     LoadOptions load;
     load.reportSyntaxErrors = options.syntax;
+    if (external)
+        load.onExternal = [&](const EHtmlNode& page, const EUrl& url) {
+            externalUrls.Add(page, url);
+        };
     load.jobs = options.jobs;
     load.showLoadErrors = false;
     load.onProblem = [&](EHtmlNode& page, const EUrl& url, LinkProblem kind) {
@@ -282,10 +347,22 @@ int RunCheck(int argc, char** argv) {
     }
     result.Sort();
     result.FillColumns();
+    if (external) {
+        result.external = externalUrls.Finish();
+        result.externalChecked = true;
+        net::CurlChecker checker;
+        std::unique_ptr<GUIProgress> progress =
+            EUiServices::Instance().CreateProgress(ProgressKind::Dialog);
+        // A cancel still reports what was checked by then.
+        result.externalCancelled =
+            !CheckExternalLinks(result.external, checker, options.network, progress.get());
+    }
     if (int status = Write(result, options)) return status;
     if (EConsoleServices::CancelRequested()) return Cancelled();
     // Files that could not be read leave the report incomplete: never a clean result.
-    return result.broken.empty() && result.fileErrors.empty() ? kExitClean : kExitBroken;
+    return result.broken.empty() && result.fileErrors.empty() && result.ExternalFailures() == 0
+               ? kExitClean
+               : kExitBroken;
 }
 
 }  // namespace tw::cli

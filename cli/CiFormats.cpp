@@ -19,7 +19,7 @@ struct Rule {
 };
 
 // The rules in the order SARIF lists them (a result names its rule by index too).
-constexpr std::array<Rule, 7> kRules{{
+constexpr std::array<Rule, 9> kRules{{
     {"broken-link", "BrokenLink", "Broken link",
      "A link names a file or folder the site does not have.", Severity::Error},
     {"broken-fragment", "BrokenFragment", "Broken fragment",
@@ -37,6 +37,14 @@ constexpr std::array<Rule, 7> kRules{{
      Severity::Warning},
     {"unreadable-file", "UnreadableFile", "Unreadable file",
      "The file or folder could not be read: the report is incomplete.", Severity::Error},
+    {"broken-external-link", "BrokenExternalLink", "Broken external link",
+     "A link to another server did not answer well: an error status, a missing #part, a "
+     "time-out, an unknown host, a TLS error or a refused connection.",
+     Severity::Error},
+    {"moved-external-link", "MovedExternalLink", "Permanently moved external link",
+     "A link to another server answers with a permanent redirect: tidewright fix --redirects "
+     "writes the new address.",
+     Severity::Warning},
 }};
 
 std::size_t RuleIndex(std::string_view id) {
@@ -119,6 +127,13 @@ std::vector<Issue> IssuesOf(const CheckResult& r) {
             Make("syntax-error", f.page, static_cast<unsigned>(std::max(0, f.line)), 0, f.message));
     for (const FileError& e : r.fileErrors)
         issues.push_back(Make("unreadable-file", e.path, 0, 0, e.message));
+    for (const ExternalLink& link : r.external) {
+        const bool fails = InfoOf(link.status).fails;
+        if (!fails && link.status != ExternalStatus::PermanentRedirect) continue;
+        for (const ExternalPlace& place : link.places)
+            issues.push_back(Make(fails ? "broken-external-link" : "moved-external-link",
+                                  place.page, place.line, place.column, ExternalMessage(link)));
+    }
     // File by file, then by place; within one place, in the order of the rules above.
     std::stable_sort(issues.begin(), issues.end(), [](const Issue& a, const Issue& b) {
         if (a.path != b.path) return a.path < b.path;

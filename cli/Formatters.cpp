@@ -2,6 +2,8 @@
 #include "cli/Formatters.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -161,6 +163,29 @@ struct TextStyle {
     }
 };
 
+// The external links worth a line: those that fail, and permanent redirects (fixable with
+// fix --redirects); one line for each place they are written. True when any was written.
+bool ExternalLines(const CheckResult& r, const TextStyle& style) {
+    bool any = false;
+    for (const ExternalLink& link : r.external) {
+        const ExternalStatusInfo& info = InfoOf(link.status);
+        if (!info.fails && link.status != ExternalStatus::PermanentRedirect) continue;
+        std::string kind(info.text);
+        kind[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(kind[0])));
+        std::string rest = Quoted(Shown(link.url, true));
+        if (const std::string outcome = ExternalOutcome(link); !outcome.empty()) {
+            rest += " (";
+            rest += Shown(outcome, true);
+            rest += ')';
+        }
+        for (const ExternalPlace& place : link.places)
+            style.Line(place.page, place.line, place.column, kind,
+                       info.fails ? Colour::Red : Colour::Yellow, rest);
+        any = true;
+    }
+    return any;
+}
+
 }  // namespace
 
 void WriteText(const CheckResult& r, const PathShown& shown, bool colour, std::FILE* out) {
@@ -181,14 +206,41 @@ void WriteText(const CheckResult& r, const PathShown& shown, bool colour, std::F
         style.Line(f.page, static_cast<unsigned>(f.line), 0, "", Colour::None, Shown(f.message));
     for (const FileError& e : r.fileErrors)
         style.Line(e.path, 0, 0, "error:", Colour::Red, Shown(e.message));
+    const bool externalLines = ExternalLines(r, style);
     if (!r.broken.empty() || !r.untracked.empty() || !r.ignored.empty() || !r.spaced.empty() ||
         !r.caseMismatches.empty() || !r.brokenFragments.empty() || !r.orphans.empty() ||
-        !r.syntaxErrors.empty() || !r.fileErrors.empty())
+        !r.syntaxErrors.empty() || !r.fileErrors.empty() || externalLines)
         std::fputc('\n', out);
     std::fputs(FormatSiteSummary(r.summary, 295, r.wholeSite).c_str(), out);
     if (!r.fileErrors.empty())
         std::fprintf(out, "%6zu files or folders could not be read: the report is incomplete\n",
                      r.fileErrors.size());
+    if (r.externalChecked) std::fputs(ExternalSummary(r).c_str(), out);
+}
+
+std::string ExternalSummary(const CheckResult& r) {
+    std::array<std::size_t, 12> counts{};
+    std::size_t cached = 0;
+    for (const ExternalLink& link : r.external) {
+        ++counts[static_cast<std::size_t>(link.status)];
+        cached += link.cached;
+    }
+    const auto count = [&](ExternalStatus status) {
+        return counts[static_cast<std::size_t>(status)];
+    };
+    std::string text = std::to_string(r.external.size()) +
+                       " external links: " + std::to_string(count(ExternalStatus::Ok)) + " good, " +
+                       std::to_string(r.ExternalFailures()) + " broken, " +
+                       std::to_string(count(ExternalStatus::PermanentRedirect)) +
+                       " moved permanently, " +
+                       std::to_string(count(ExternalStatus::TemporaryRedirect)) + " redirected, " +
+                       std::to_string(count(ExternalStatus::Skipped)) + " ignored";
+    if (cached) text += "; " + std::to_string(cached) + " answered from the cache";
+    text += '\n';
+    if (r.externalCancelled)
+        text += "The external check was cancelled: " +
+                std::to_string(count(ExternalStatus::Unchecked)) + " were not checked\n";
+    return text;
 }
 
 void WriteJson(const CheckResult& r, std::FILE* out) {
@@ -226,6 +278,39 @@ void WriteJson(const CheckResult& r, std::FILE* out) {
         b += "}";
     }
     b += r.fileErrors.empty() ? "]" : "\n  ]";
+    if (r.externalChecked) {
+        b += ",\n  \"externalCheck\": {\"cancelled\": ";
+        b += r.externalCancelled ? "true" : "false";
+        b += ", \"broken\": " + std::to_string(r.ExternalFailures()) + "}";
+        b += ",\n  \"externalLinks\": [";
+        for (std::size_t i = 0; i < r.external.size(); ++i) {
+            const ExternalLink& link = r.external[i];
+            b += i ? ",\n    {\"url\": " : "\n    {\"url\": ";
+            JsonString(b, link.url);
+            b += ", \"status\": ";
+            JsonString(b, InfoOf(link.status).name);
+            b += ", \"code\": " + std::to_string(link.code);
+            if (!link.finalUrl.empty()) {
+                b += ", \"finalUrl\": ";
+                JsonString(b, link.finalUrl);
+            }
+            if (!link.detail.empty()) {
+                b += ", \"detail\": ";
+                JsonString(b, link.detail);
+            }
+            b += link.cached ? ", \"cached\": true" : ", \"cached\": false";
+            b += ", \"places\": [";
+            for (std::size_t p = 0; p < link.places.size(); ++p) {
+                b += p ? ", {\"page\": " : "{\"page\": ";
+                JsonString(b, link.places[p].page);
+                b += ", \"line\": " + std::to_string(link.places[p].line) +
+                     ", \"column\": " + std::to_string(link.places[p].column) + "}";
+            }
+            b += "]}";
+            Flush(b, out);
+        }
+        b += r.external.empty() ? "]" : "\n  ]";
+    }
     b += "\n}\n";
     Flush(b, out, true);
 }

@@ -46,24 +46,6 @@ struct PageRows {
     std::vector<Row> rows;
 };
 
-// Where the URL written at [start, end] ends once its query and fragment, which lie past the
-// span the reading keeps, are counted: at the first byte that ends a value where it stands.
-std::uint32_t WholeUrlEnd(const std::string& content, const EUrl& url) {
-    std::size_t at = url.end + 1;
-    if (at >= content.size() || (content[at] != '?' && content[at] != '#')) return url.end;
-    const bool style = url.source == UrlSource::StyleUrl || url.source == UrlSource::StyleImport;
-    while (at < content.size()) {
-        const char c = content[at];
-        if (c == '"' || c == '\'' || c == '<' || c == '>' || c == ' ' || c == '\t' || c == '\n' ||
-            c == '\r' || c == '\f' || (style && c == ')'))
-            break;
-        ++at;
-    }
-    // A srcset candidate ends before the comma that separates it from the next.
-    if (url.source == UrlSource::Srcset && content[at - 1] == ',') --at;
-    return static_cast<std::uint32_t>(at - 1);
-}
-
 // Reads one page and judges its URLs: the pages its fragments point into are read for their
 // ids, nothing else of the site.
 std::vector<Row> RowsOf(EAppSite& site, EHtmlNode& page) {

@@ -192,6 +192,8 @@ std::unique_ptr<EAppSite> MakeSiteIn(const std::string& directory, const SiteOpt
     site->ignoreRules = std::move(file.ignore);
     site->siteFileRead = true;
     site->totalOrphans = file.totalOrphans;
+    site->checkExternal = file.external;
+    site->acceptCodes = std::move(file.accept);
     return site;
 }
 

@@ -56,6 +56,12 @@ std::string ProgramSubfolder(std::string_view name) {
     return folder;
 }
 
+std::string CacheFolder() {
+    std::string home = Env("TIDEWRIGHT_HOME");
+    if (!home.empty()) return JoinPath(home, "cache");
+    return JoinPath(XdgDir("XDG_CACHE_HOME", ".cache"), "Tidewright");
+}
+
 std::string TempDirectory() {
     std::string dir = Env("TMPDIR");
     if (dir.empty() || !IsFolder(dir)) dir = "/tmp";

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Where the program keeps its files. TIDEWRIGHT_HOME=DIR puts everything under DIR
-// (DIR/Tidewright.ini, DIR/Config/, DIR/temp/); otherwise the XDG base directories are used.
+// (DIR/Tidewright.ini, DIR/Config/, DIR/temp/, DIR/cache/); otherwise the XDG base directories are
+// used.
 
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ std::string ProgramDataRoot();
 // ProgramDataRoot + name + separator, created (with missing parents) when absent.
 // Used with "Config" (log.txt, debug.ini, links files) and "temp" (reports, editor files).
 std::string ProgramSubfolder(std::string_view name);
+
+// The folder for what can be made again (answers of external links): DIR/cache with
+// TIDEWRIGHT_HOME, else $XDG_CACHE_HOME/Tidewright (~/.cache/Tidewright); not created here.
+std::string CacheFolder();
 
 // The folder for temporary files: TMPDIR when set, else /tmp.
 std::string TempDirectory();

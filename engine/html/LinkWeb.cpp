@@ -163,7 +163,10 @@ bool EAppSite::RecordPageLinks(EHtmlNode* page, EFindUrlsCreateFromMap& visitor)
                 visitor.onProblem(*page, url, LinkProblem::CaseMismatch);
             continue;
         }
-        if (url.IsExternal()) continue;
+        if (url.IsExternal()) {
+            if (visitor.onExternal) visitor.onExternal(*page, url);
+            continue;
+        }
         std::string path = SiteRelativeUrlPath(*page, url.text);
         const LinkStatus status = ClassifyLink(url, true);
         const LinkProblem problem = status == LinkStatus::Untracked ? LinkProblem::Untracked

@@ -24,6 +24,7 @@ class EFragmentCheck;
 // Spaced: white space around the URL as written (whatever it leads to).
 enum class LinkProblem { Broken, Untracked, Ignored, CaseMismatch, Spaced };
 using LinkProblemSink = std::function<void(EHtmlNode& page, const EUrl& url, LinkProblem problem)>;
+using ExternalUrlSink = std::function<void(const EHtmlNode& page, const EUrl& url)>;
 
 // Parses every page it visits and records its links in the site's link web.
 class EParseAhead;
@@ -47,6 +48,7 @@ class EFindUrlsCreateFromMap : public EVisitor {
     EParseAhead* ahead = nullptr;         // optional: pages read on other cores
     std::vector<EHtmlNode*> nextPages;    // the pages announced to `ahead` after a page
     LinkProblemSink onProblem;            // optional
+    ExternalUrlSink onExternal;           // optional: told of every external URL
     EFragmentCheck* fragments = nullptr;  // optional: checks "#part" of every page visited
 };
 

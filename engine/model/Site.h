@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/strings/CaseFold.h"
@@ -45,6 +46,10 @@ class ESite {
     IgnoreRules ignoreRules;
     // Its settings file's orphan rule, when it gives one: "unlinked" (true), "unreached".
     std::optional<bool> totalOrphans;
+    // Its settings file's word on external links: checked or not, and the codes that are good
+    // (empty: 200..299).
+    std::optional<bool> checkExternal;
+    std::vector<std::pair<int, int>> acceptCodes;
     // Whether the caller read its settings file already (a load reads it otherwise).
     bool siteFileRead = false;
     virtual bool HasIgnoredLinks() const { return false; }

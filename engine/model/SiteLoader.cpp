@@ -76,6 +76,7 @@ bool LoadLinks(EAppSite& site, const LoadOptions& options) {
     const std::string title(LoadString(30004));
     EFindUrlsCreateFromMap visitor(&site, !site.IsWholeSite(), options.reportSyntaxErrors);
     visitor.onProblem = options.onProblem;
+    visitor.onExternal = options.onExternal;
     visitor.keepUrls = options.keepUrls;
     std::optional<EFragmentCheck> fragments;
     if (options.onBrokenFragment) {
@@ -328,6 +329,8 @@ void LoadSiteFileRules(ESite& site) {
     if (ReadSiteFile(site.GetDirectory(), file, problem)) {
         site.ignoreRules = std::move(file.ignore);
         site.totalOrphans = file.totalOrphans;
+        site.checkExternal = file.external;
+        site.acceptCodes = std::move(file.accept);
     } else
         ELog::Instance().LogError(problem + " (its rules are not applied)");
 }

@@ -26,6 +26,7 @@ class ESection;
 
 struct LoadOptions {
     LinkProblemSink onProblem;               // told of every link that does not lead to a file
+    ExternalUrlSink onExternal;              // told of every external URL of the pages read
     std::optional<bool> reportSyntaxErrors;  // overrides the setting "1ReportSyntaxErrors"
     bool showLoadErrors = true;              // offer "File and Syntax Errors" afterwards
     // Every page keeps its URLs after the load (for passes that read them all next, such as

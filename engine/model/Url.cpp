@@ -49,4 +49,20 @@ const char* UrlSourceName(UrlSource source) {
     return "href";
 }
 
+std::uint32_t WholeUrlEnd(std::string_view content, const EUrl& url) {
+    std::size_t at = url.end + 1;
+    if (at >= content.size() || (content[at] != '?' && content[at] != '#')) return url.end;
+    const bool style = url.source == UrlSource::StyleUrl || url.source == UrlSource::StyleImport;
+    while (at < content.size()) {
+        const char c = content[at];
+        if (c == '"' || c == '\'' || c == '<' || c == '>' || c == ' ' || c == '\t' || c == '\n' ||
+            c == '\r' || c == '\f' || (style && c == ')'))
+            break;
+        ++at;
+    }
+    // A srcset candidate ends before the comma that separates it from the next.
+    if (url.source == UrlSource::Srcset && content[at - 1] == ',') --at;
+    return static_cast<std::uint32_t>(at - 1);
+}
+
 }  // namespace tw

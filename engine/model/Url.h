@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tw {
 
@@ -83,5 +84,9 @@ struct FragmentRef {
     std::uint32_t start = 0;  // the URL's text in the file: [start, end)
     std::uint32_t end = 0;
 };
+
+// Where the URL written at [start, end] ends once its query and fragment, which lie past the
+// span the reading keeps, are counted: at the first byte that ends a value where it stands.
+std::uint32_t WholeUrlEnd(std::string_view content, const EUrl& url);
 
 }  // namespace tw

@@ -32,6 +32,12 @@ void CheckResult::Sort() {
                      [](const FileError& a, const FileError& b) { return a.path < b.path; });
 }
 
+std::size_t CheckResult::ExternalFailures() const {
+    return static_cast<std::size_t>(
+        std::count_if(external.begin(), external.end(),
+                      [](const ExternalLink& link) { return InfoOf(link.status).fails; }));
+}
+
 void CheckResult::FillColumns() {
     // Every finding that has an offset, grouped by page.
     std::map<std::string_view, std::vector<std::pair<unsigned, unsigned*>>> places;

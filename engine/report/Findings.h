@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/maintenance/ExternalLinks.h"
 #include "engine/report/Overview.h"
 
 namespace tw {
@@ -53,6 +54,13 @@ struct CheckResult {
     std::vector<SyntaxFinding> syntaxErrors;
     std::vector<FileError> fileErrors;
     std::vector<std::string> pages;  // every page checked (full paths, sorted)
+    // With the external check: each distinct URL, what it answered and where it is written.
+    bool externalChecked = false;
+    bool externalCancelled = false;  // the check stopped early: some are Unchecked
+    std::vector<ExternalLink> external;
+
+    // External URLs that count as broken links.
+    std::size_t ExternalFailures() const;
 
     // Page, then line, then position: the order every output lists findings in.
     void Sort();

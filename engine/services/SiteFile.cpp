@@ -5,6 +5,7 @@
 
 #include "core/platform/FileUtils.h"
 #include "core/strings/PathText.h"
+#include "engine/maintenance/ExternalLinks.h"
 
 namespace tw {
 namespace {
@@ -104,6 +105,16 @@ bool ReadSiteFile(const std::string& directory, SiteFile& out, std::string& prob
             if (ok && text != "unreached" && text != "unlinked")
                 ok = reader.Fail(value.source(), "orphans must be \"unreached\" or \"unlinked\"");
             out.totalOrphans = text == "unlinked";
+        } else if (name == "external") {
+            if (const auto* flag = value.as_boolean())
+                out.external = flag->get();
+            else
+                ok = reader.Fail(value.source(), "external must be true or false");
+        } else if (name == "accept") {
+            std::string why;
+            ok = reader.String(value, name, text);
+            if (ok && !ParseAcceptList(text, out.accept, why))
+                ok = reader.Fail(value.source(), "accept: " + why);
         } else if (name == "ignore") {
             const auto* table = value.as_table();
             if (!table) {
@@ -124,7 +135,7 @@ bool ReadSiteFile(const std::string& directory, SiteFile& out, std::string& prob
         } else {
             ok = reader.Fail(key.source(), "unknown key \"" + std::string(name) +
                                                "\" (known: home, server, defaults, exclude, "
-                                               "orphans, ignore)");
+                                               "orphans, external, accept, ignore)");
         }
         if (!ok) {
             problem = reader.Problem();
@@ -170,6 +181,11 @@ std::string SiteFileText(const std::string& home, const std::string& server,
         "# An orphan is a file the home page does not reach (\"unreached\") or one no file links\n"
         "# to (\"unlinked\").\n"
         "orphans = \"unreached\"\n"
+        "\n"
+        "# Check links to other servers over the network too (tidewright check --external), and\n"
+        "# the status codes that count as good.\n"
+        "# external = true\n"
+        "# accept = \"200..299\"\n"
         "\n"
         "[ignore]\n"
         "# Links not to report: exact paths, globs (* ? ** [abc]) and, after re:, regular\n"

@@ -8,12 +8,15 @@
 //     defaults = ["index.html", "index.htm"]
 //     exclude = ["drafts"]
 //     orphans = "unreached"            # or "unlinked"
+//     external = true                  # check http(s) links too
+//     accept = "200..299,403"          # the status codes that count as a good external link
 //     [ignore]
 //     links = ["/calendar*", "re:^https://example\\.org/", "mailto:*"]
 //     orphans = ["_sources/**", { pattern = "*.bak", reason = "editor backups" }]
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/model/IgnoreRules.h"
@@ -30,6 +33,8 @@ struct SiteFile {
     // "unlinked": an orphan is a file no file links to; "unreached": one the home page does
     // not reach.
     std::optional<bool> totalOrphans;
+    std::optional<bool> external;
+    std::vector<std::pair<int, int>> accept;  // empty: the default (200..299)
     IgnoreRules ignore;
 };
 
