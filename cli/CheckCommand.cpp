@@ -17,6 +17,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/CiFormats.h"
+#include "cli/ExternalOptions.h"
 #include "cli/Formatters.h"
 #include "cli/HtmlReport.h"
 #include "cli/PathShown.h"
@@ -57,10 +58,7 @@ struct CheckOptions {
     int jobs = 0;
     // External links.
     std::optional<bool> external;
-    std::string accept;
-    std::string maxAge = "1d";
-    bool noCache = false;
-    ExternalCheckSettings network;
+    ExternalOptions externalOptions;
 };
 
 // Collects syntax errors as data; the text of the report goes nowhere.
@@ -124,37 +122,13 @@ constexpr const char* kCheckFooter =
     "2 bad usage or a site that cannot be loaded, 130 cancelled (Ctrl+C).";
 
 void AddExternalOptions(CLI::App& app, CheckOptions& o) {
-    const char* group = "External links (checked over the network with --external)";
+    const std::string group = "External links (checked over the network with --external)";
     app.add_flag("--external,!--no-external", o.external,
                  "check every http(s) link once (HEAD, else GET) and mailto: addresses by their "
                  "form; broken ones count toward the exit status (also: external = true in "
                  "tidewright.toml)")
         ->group(group);
-    app.add_option("--accept", o.accept,
-                   "status codes that count as good, such as 200..299,403 (default 200..299)")
-        ->group(group);
-    app.add_option("--max-age", o.maxAge,
-                   "use answers kept from earlier checks up to this age: 90s, 30m, 12h, 1d "
-                   "(the default), 2w, or 0")
-        ->group(group);
-    app.add_flag("--no-cache", o.noCache, "ask every server again and keep nothing")->group(group);
-    app.add_option("--timeout", o.network.timeoutSeconds, "seconds a request may take (20)")
-        ->check(CLI::Range(0.1, 3600.0))
-        ->group(group);
-    app.add_option("--retries", o.network.retries,
-                   "tries after 429, 502, 503, a time-out or a dropped connection (3)")
-        ->check(CLI::Range(0, 10))
-        ->group(group);
-    app.add_option("--parallel", o.network.parallel, "requests at once (64)")
-        ->check(CLI::Range(1, 1024))
-        ->group(group);
-    app.add_option("--per-host", o.network.perHost, "requests at once to one host (4)")
-        ->check(CLI::Range(1, 64))
-        ->group(group);
-    app.add_option("--cacert", o.network.caCert,
-                   "trust the certificates in FILE (PEM) instead of the system's")
-        ->check(CLI::ExistingFile)
-        ->group(group);
+    o.externalOptions.Add(app, group);
 }
 
 void AddCheckOptions(CLI::App& app, CheckOptions& o) {
@@ -270,19 +244,7 @@ int RunCheck(int argc, char** argv) {
         return Fail("home page " + site->GetHomePage() + " lies outside " + site->GetDirectory());
 
     const bool external = options.external.value_or(site->checkExternal.value_or(false));
-    if (external) {
-        if (!options.accept.empty()) {
-            std::string why;
-            if (!ParseAcceptList(options.accept, options.network.accept, why))
-                return Fail("--accept: " + why);
-        } else if (!site->acceptCodes.empty()) {
-            options.network.accept = site->acceptCodes;
-        }
-        if (!ParseAge(options.maxAge, options.network.maxAgeSeconds))
-            return Fail("--max-age: \"" + options.maxAge +
-                        "\" is not an age (such as 90s, 30m, 12h, 1d, 2w)");
-        options.network.useCache = !options.noCache;
-    }
+    if (external && !options.externalOptions.Settle(*site, problem)) return Fail(problem);
     EExternalCollector externalUrls;
 
     LoadOptions load;
@@ -354,8 +316,8 @@ int RunCheck(int argc, char** argv) {
         std::unique_ptr<GUIProgress> progress =
             EUiServices::Instance().CreateProgress(ProgressKind::Dialog);
         // A cancel still reports what was checked by then.
-        result.externalCancelled =
-            !CheckExternalLinks(result.external, checker, options.network, progress.get());
+        result.externalCancelled = !CheckExternalLinks(
+            result.external, checker, options.externalOptions.network, progress.get());
     }
     if (int status = Write(result, options)) return status;
     if (EConsoleServices::CancelRequested()) return Cancelled();

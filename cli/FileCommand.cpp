@@ -205,7 +205,7 @@ bool RunCommand(ECommand& command, EAppSite& site, Report& report, JournalEntry&
         report.done = orphans->Transferred();
         update = orphans->LinkUpdate();
         steps = orphans->Journal();
-    } else if (auto* fix = dynamic_cast<ESiteFixLinksCommand*>(&command)) {
+    } else if (auto* fix = dynamic_cast<EPageLinksCommand*>(&command)) {
         for (const PageChange& change : fix->Changes()) {
             report.pages.emplace_back(change.path, change.links);
             entry.pages.push_back({change.path, change.stamp, change.undo, change.after});
@@ -262,9 +262,10 @@ int Redo(const Options& o, std::vector<JournalEntry>& entries, const std::string
     const std::string& line = it->command;
     std::unique_ptr<ECommand> command = CommandFromLine(line);
     const bool fix = line.starts_with("ESiteFixLinksCommand");
-    if (!command && !fix) return Fail(o.verb, "the journal cannot be read");
+    const bool redirects = line.starts_with("ESiteFixRedirectsCommand");
+    if (!command && !fix && !redirects) return Fail(o.verb, "the journal cannot be read");
     Options again = o;
-    again.verb = fix                                       ? "fix"
+    again.verb = fix || redirects                          ? "fix"
                  : line.starts_with("EMoveOrphansCommand") ? "orphans"
                  : line.starts_with("ESiteMoveCommand")    ? "mv"
                  : line.starts_with("ESiteRenameCommand")  ? "rename"
@@ -290,6 +291,13 @@ int Redo(const Options& o, std::vector<JournalEntry>& entries, const std::string
             page = dynamic_cast<EHtmlNode*>(site->FindExactNode(it->pages.front().path));
         command =
             std::make_unique<ESiteFixLinksCommand>(site, page, read.FromUrl(), read.ToUrl(), all);
+    } else if (redirects) {
+        // The pages it rewrote are the pages that wrote the links.
+        ESiteFixRedirectsCommand read(nullptr, {});
+        if (!read.Deserialize(line)) return Fail(o.verb, "the journal cannot be read");
+        std::vector<std::string> pages;
+        for (const auto& page : it->pages) pages.push_back(page.path);
+        command = std::make_unique<ESiteFixRedirectsCommand>(site, read.Moves(), pages);
     }
     EWriteAhead::Scope record(command->Serialize());
     if (!record.Ok()) return NoRecord(o.verb);
@@ -607,7 +615,11 @@ std::string CommandNameOf(const std::string& line) {
         name = command->GetName();
     } else {
         ESiteFixLinksCommand fix(nullptr, nullptr, "", "", true);
-        if (fix.Deserialize(bare)) name = fix.GetName();
+        ESiteFixRedirectsCommand redirects(nullptr, {});
+        if (fix.Deserialize(bare))
+            name = fix.GetName();
+        else if (redirects.Deserialize(bare))
+            name = redirects.GetName();
     }
     return undo ? "undo of " + name : name;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/CheckCommand.h"
+#include "cli/ExternalOptions.h"
 #include "cli/FileCommand.h"
 #include "cli/Formatters.h"
 #include "cli/SiteChoice.h"
@@ -33,6 +34,7 @@
 #include "engine/report/StatisticsReport.h"
 #include "engine/services/ConsoleServices.h"
 #include "engine/services/Launcher.h"
+#include "net/CurlChecker.h"
 
 namespace tw::cli {
 namespace {
@@ -49,6 +51,8 @@ struct Options {
     std::vector<std::string> urls;
     std::string page;
     bool suggest = false;
+    bool redirects = false;
+    ExternalOptions external;
     bool list = false;
     bool remove = false;
     // report
@@ -160,7 +164,55 @@ std::vector<std::string> Suggestions(const EAppSite& site, const std::string& li
     return paths;
 }
 
-int Fix(const Options& o, EAppSite& site) {
+// fix --redirects: the site's external links are checked (answers from the cache where it has
+// them), and those that moved for good are given their new address.
+int FixRedirects(Options& o, EAppSite& site) {
+    std::string problem;
+    if (!o.external.Settle(site, problem)) return Fail(o.verb, problem);
+    std::vector<EHtmlNode*> pages;
+    if (site.Root()) {
+        TIterPreOrderTyped it(site.Root());
+        for (it.First(); !it.IsDone(); it.Next())
+            if (auto* page = dynamic_cast<EHtmlNode*>(it.CurrentItem());
+                page && page->IsLinkSource())
+                pages.push_back(page);
+    }
+    std::unique_ptr<GUIProgress> progress =
+        EUiServices::Instance().CreateProgress(ProgressKind::Dialog);
+    std::vector<ExternalLink> links;
+    net::CurlChecker checker;
+    if (!GatherExternalLinks(pages.data(), pages.size(), links, progress.get()) ||
+        !CheckExternalLinks(links, checker, o.external.network, progress.get()))
+        return Fail(o.verb, "cancelled: nothing was changed", kCancelled);
+    std::vector<ESiteFixRedirectsCommand::Move> moves;
+    std::vector<std::string> holding;
+    for (const ExternalLink& link : links) {
+        if (link.status != ExternalStatus::PermanentRedirect) continue;
+        moves.push_back({link.url, link.finalUrl});
+        for (const ExternalPlace& place : link.places) holding.push_back(place.page);
+    }
+    if (moves.empty()) {
+        std::puts("no link of the site has moved for good");
+        return kDone;
+    }
+    std::sort(holding.begin(), holding.end());
+    holding.erase(std::unique(holding.begin(), holding.end()), holding.end());
+    auto command =
+        std::make_unique<ESiteFixRedirectsCommand>(&site, std::move(moves), std::move(holding));
+    if (o.dryRun) {
+        std::string out;
+        for (const auto& p : command->Preview()) {
+            const std::string name = Relative(site, p.path);
+            out += LineDiff(name, name, p.oldContent, p.newContent);
+        }
+        Emit(out);
+        return kDone;
+    }
+    return RunJournaled(o.verb, o.format, site, std::move(command));
+}
+
+int Fix(Options& o, EAppSite& site) {
+    if (o.redirects) return FixRedirects(o, site);
     if (o.urls.empty()) return Fail(o.verb, "expects URL NEW_URL (or URL --suggest)");
     EHtmlNode* page = nullptr;
     if (!o.page.empty()) {
@@ -361,7 +413,8 @@ const char* HelpOf(const std::string& verb) {
                "or --move-to, removes them (a move can be undone).";
     if (verb == "fix")
         return "Tidewright fix: gives a broken link a new target in every page that holds it "
-               "(or in one page), keeping each URL's form; --suggest lists files named like it.";
+               "(or in one page), keeping each URL's form; --suggest lists files named like it; "
+               "--redirects gives links to other servers that moved for good their new address.";
     if (verb == "ignore")
         return "Tidewright ignore: the site's ignore list of broken links (kept in its links "
                "file).";
@@ -406,6 +459,11 @@ int RunMaintenanceCommand(const char* verb, int argc, char** argv) {
         app.add_option("--page", o.page, "fix the link in this page only");
         app.add_flag("--suggest", o.suggest, "list the files named like the link, best first");
         app.add_flag("--dry-run", o.dryRun, "change nothing; show the diff of every page");
+        app.add_flag("--redirects", o.redirects,
+                     "check the site's external links (as check --external does) and give each "
+                     "one that answers with a permanent redirect (301, 308) its new address; "
+                     "the site's folder may then stand as the only argument");
+        o.external.Add(app, "External links (with --redirects)");
     } else if (o.verb == "ignore") {
         app.add_option("urls", o.urls, "the broken links to ignore (paths from the site's root)");
         app.add_flag("--list", o.list, "list the ignored links");
@@ -419,6 +477,14 @@ int RunMaintenanceCommand(const char* verb, int argc, char** argv) {
                        "searchable and sortable, paths relative to it");
     }
     if (std::optional<int> status = Parse(app, argc, argv)) return *status;
+    if (o.redirects) {
+        if (o.urls.size() == 1 && o.where.directory.empty() && o.where.site.empty())
+            o.where.directory = o.urls[0];
+        else if (!o.urls.empty())
+            return Fail(o.verb, "--redirects takes no URL: it fixes every link that moved");
+        if (o.suggest || !o.page.empty())
+            return Fail(o.verb, "--redirects goes with neither --suggest nor --page");
+    }
     if (o.verb == "report" && (!o.html.empty() || o.format == "json")) return ReportOfCheck(o);
     if (o.trash && !o.moveTo.empty()) return Fail(o.verb, "give --trash or --move-to, not both");
     o.where.lock = !o.dryRun && ((o.verb == "orphans" && (o.trash || !o.moveTo.empty())) ||

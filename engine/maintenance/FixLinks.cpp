@@ -8,6 +8,7 @@
 #include "core/strings/Strings.h"
 #include "engine/commands/LinkRewriter.h"
 #include "engine/commands/RewritePass.h"
+#include "engine/html/AttributeText.h"
 #include "engine/html/UrlText.h"
 #include "engine/model/Changes.h"
 #include "engine/model/Iterators.h"
@@ -23,7 +24,7 @@ constexpr int kName = 335;
 
 ESiteFixLinksCommand::ESiteFixLinksCommand(EAppSite* site, EHtmlNode* file, std::string fromUrl,
                                            std::string toUrl, bool allFiles)
-    : site_(site),
+    : EPageLinksCommand(site),
       file_(file),
       fromUrl_(std::move(fromUrl)),
       toUrl_(std::move(toUrl)),
@@ -48,13 +49,13 @@ bool ESiteFixLinksCommand::Deserialize(std::string_view line) {
     return true;
 }
 
-std::vector<std::string> ESiteFixLinksCommand::RewrittenFiles() const {
+std::vector<std::string> EPageLinksCommand::RewrittenFiles() const {
     std::vector<std::string> pages;
     for (const PageChange& change : changes_) pages.push_back(change.path);
     return pages;
 }
 
-void ESiteFixLinksCommand::Restamp(const std::string& path, const FileStamp& stamp) {
+void EPageLinksCommand::Restamp(const std::string& path, const FileStamp& stamp) {
     for (PageChange& change : changes_)
         if (change.path == path) change.stamp = stamp;
 }
@@ -108,9 +109,9 @@ std::vector<Splice> ESiteFixLinksCommand::SplicesFor(EHtmlNode& page,
     return splices;
 }
 
-std::vector<ESiteFixLinksCommand::PagePreview> ESiteFixLinksCommand::Preview() const {
+std::vector<EPageLinksCommand::PagePreview> EPageLinksCommand::Preview() const {
     std::vector<PagePreview> previews;
-    if (!site_ || (!allFiles_ && !file_)) return previews;
+    if (!Ready()) return previews;
     for (tw::PagePreview& p :
          PreviewPages(PagesToSearch(), [&](EHtmlNode&page, std::size_t, const std::string&bytes) {
              return SplicesFor(page, bytes);
@@ -120,10 +121,10 @@ std::vector<ESiteFixLinksCommand::PagePreview> ESiteFixLinksCommand::Preview() c
     return previews;
 }
 
-bool ESiteFixLinksCommand::DoIt() {
+bool EPageLinksCommand::DoIt() {
     changes_.clear();
     problems_.clear();
-    if (!site_ || (!allFiles_ && !file_)) return false;
+    if (!Ready()) return false;
     RewriteOutcome pass = RewritePages(*site_, PagesToSearch(),
                                        [&](EHtmlNode& page, std::size_t, const std::string& bytes) {
                                            return SplicesFor(page, bytes);
@@ -135,13 +136,12 @@ bool ESiteFixLinksCommand::DoIt() {
     }
     changes_ = std::move(pass.changes);
     problems_ = std::move(pass.problems);
-    for (EHtmlNode* page : pass.rewritten) site_->FixPageLink(page, fromUrl_, toUrl_);
-    Refresh();
+    Refresh(pass.rewritten);
     undoable = !changes_.empty();
     return problems_.empty();
 }
 
-bool ESiteFixLinksCommand::UndoIt() {
+bool EPageLinksCommand::UndoIt() {
     if (!site_ || !PagesAsLeft(changes_)) return false;
     std::vector<std::string> pages = RewrittenFiles();
     bool ok = RestorePages(changes_);
@@ -149,11 +149,12 @@ bool ESiteFixLinksCommand::UndoIt() {
     for (const std::string& path : pages)
         if (auto* page = dynamic_cast<EHtmlNode*>(site_->FindExactNode(path)))
             site_->RefreshPageLinks(page);
-    Refresh();
+    Refresh({});
     return ok;
 }
 
-void ESiteFixLinksCommand::Refresh() {
+void ESiteFixLinksCommand::Refresh(const std::vector<EHtmlNode*>& rewritten) {
+    for (EHtmlNode* page : rewritten) site_->FixPageLink(page, fromUrl_, toUrl_);
     // The old and the new target may have gained or lost the pages that reach them.
     const std::string folder = file_ ? file_->GetDirectory() : site_->GetDirectory();
     for (const std::string& url : {toUrl_, fromUrl_}) {
@@ -161,6 +162,122 @@ void ESiteFixLinksCommand::Refresh() {
         if (ENode* node = site_->FindNode(path)) site_->ReevaluateReachability(node);
     }
     EChanges::Instance().OrphansChanged();
+}
+
+// ---- ESiteFixRedirectsCommand ----
+
+namespace {
+
+// A URL written into a page where it stood: percent-encoded where a quote, a bracket or white
+// space would end it, and with "&" as a character reference where references are read.
+std::string Written(std::string_view url, UrlSource source) {
+    const bool references = source != UrlSource::Script && source != UrlSource::ModuleImport &&
+                            source != UrlSource::StyleUrl && source != UrlSource::StyleImport;
+    std::string out;
+    for (char c : url) {
+        switch (c) {
+            case '"':
+                out += "%22";
+                break;
+            case '\'':
+                out += "%27";
+                break;
+            case '<':
+                out += "%3C";
+                break;
+            case '>':
+                out += "%3E";
+                break;
+            case ' ':
+                out += "%20";
+                break;
+            case '\t':
+                out += "%09";
+                break;
+            case '\n':
+                out += "%0A";
+                break;
+            case '\r':
+                out += "%0D";
+                break;
+            case '&':
+                out += references ? "&amp;" : "&";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+ESiteFixRedirectsCommand::ESiteFixRedirectsCommand(EAppSite* site, std::vector<Move> moves,
+                                                   std::vector<std::string> pages)
+    : EPageLinksCommand(site), moves_(std::move(moves)), pages_(std::move(pages)) {}
+
+std::string ESiteFixRedirectsCommand::GetName() const {
+    return moves_.size() == 1 ? "fix moved link \"" + moves_.front().from + "\""
+                              : "fix " + std::to_string(moves_.size()) + " moved links";
+}
+
+std::string ESiteFixRedirectsCommand::Serialize() const {
+    std::vector<std::string> fields;
+    for (const Move& move : moves_) {
+        fields.push_back(move.from);
+        fields.push_back(move.to);
+    }
+    return Joined(GetClassName(), fields);
+}
+
+bool ESiteFixRedirectsCommand::Deserialize(std::string_view line) {
+    std::vector<std::string> fields = FieldsOf(line);
+    if (fields.size() < 3 || fields.size() % 2 == 0) return false;
+    moves_.clear();
+    for (std::size_t i = 1; i + 1 < fields.size(); i += 2)
+        moves_.push_back({fields[i], fields[i + 1]});
+    return true;
+}
+
+std::vector<EHtmlNode*> ESiteFixRedirectsCommand::PagesToSearch() const {
+    std::vector<EHtmlNode*> pages;
+    for (const std::string& path : pages_)
+        if (auto* page = dynamic_cast<EHtmlNode*>(site_->FindExactNode(path)))
+            pages.push_back(page);
+    if (!pages_.empty() || !site_->Root()) return pages;
+    TIterPreOrderTyped it(site_->Root());
+    for (it.First(); !it.IsDone(); it.Next())
+        if (auto* page = dynamic_cast<EHtmlNode*>(it.CurrentItem()); page && page->IsLinkSource())
+            pages.push_back(page);
+    return pages;
+}
+
+std::vector<Splice> ESiteFixRedirectsCommand::SplicesFor(EHtmlNode& page,
+                                                         const std::string& content) const {
+    std::vector<Splice> splices;
+    page.ClearTags();
+    page.ClearUrls();
+    if (!WasRead(page.ParseUrlsOf(content, nullptr))) return splices;
+    for (const EUrl& url : page.Urls()) {
+        if (!url.IsExternal() || url.IsBaseHref() || url.end >= content.size()) continue;
+        const std::uint32_t end = WholeUrlEnd(content, url);
+        const std::string_view written(content.data() + url.start, end - url.start + 1);
+        // As the check gathered it: references decoded, white space around it dropped.
+        const MappedText decoded = DecodeCharacterReferences(written, url.start);
+        const auto [first, last] = TrimmedRange(decoded.text);
+        const std::string_view text = std::string_view(decoded.text).substr(first, last - first);
+        const auto move = std::find_if(moves_.begin(), moves_.end(),
+                                       [&](const Move& m) { return m.from == text; });
+        if (move == moves_.end()) continue;
+        std::string to = move->to;
+        if (const std::size_t hash = text.find('#');
+            hash != std::string_view::npos && to.find('#') == std::string::npos)
+            to += text.substr(hash);
+        splices.push_back({decoded.Begin(first), decoded.End(last - 1), Written(to, url.source)});
+    }
+    page.ClearTags();
+    page.ClearUrls();
+    return splices;
 }
 
 }  // namespace tw

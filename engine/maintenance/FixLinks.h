@@ -17,21 +17,13 @@ namespace tw {
 class EAppSite;
 class EHtmlNode;
 
-class ESiteFixLinksCommand : public ECommand {
+// A command that changes nothing but URL texts in pages, through the one rewrite pass: what it
+// changed, how to give it back, and what a run would write.
+class EPageLinksCommand : public ECommand {
   public:
-    // `toUrl` is a site-relative path ("/img/a.gif"); `fromUrl` one too, or, with a page
-    // given, a URL as that page writes it.
-    ESiteFixLinksCommand(EAppSite* site, EHtmlNode* file, std::string fromUrl, std::string toUrl,
-                         bool allFiles);
-    std::string GetName() const override;
-    std::string Serialize() const override;
-    bool Deserialize(std::string_view line) override;
-    std::string GetClassName() const override { return "ESiteFixLinksCommand"; }
     std::vector<std::string> RewrittenFiles() const override;
     void Restamp(const std::string& path, const FileStamp& stamp) override;
 
-    const std::string& FromUrl() const { return fromUrl_; }
-    const std::string& ToUrl() const { return toUrl_; }
     // The pages the last run rewrote, and those it could not ("PAGE: why").
     const std::vector<PageChange>& Changes() const { return changes_; }
     const std::vector<std::string>& Problems() const { return problems_; }
@@ -44,21 +36,73 @@ class ESiteFixLinksCommand : public ECommand {
     std::vector<PagePreview> Preview() const;
 
   protected:
+    explicit EPageLinksCommand(EAppSite* site) : site_(site) {}
     bool DoIt() override;
     bool UndoIt() override;
 
-  private:
-    std::vector<EHtmlNode*> PagesToSearch() const;
-    // The new texts for the occurrences of `fromUrl_` in the page's bytes.
-    std::vector<Splice> SplicesFor(EHtmlNode& page, const std::string& content) const;
-    void Refresh();
+    // Whether the command knows enough to run.
+    virtual bool Ready() const { return site_ != nullptr; }
+    virtual std::vector<EHtmlNode*> PagesToSearch() const = 0;
+    // The new texts for the page's URLs, from its bytes.
+    virtual std::vector<Splice> SplicesFor(EHtmlNode& page, const std::string& content) const = 0;
+    // After the pages were written (`rewritten`, empty after an undo): the site's web told.
+    virtual void Refresh(const std::vector<EHtmlNode*>& /*rewritten*/) {}
 
     EAppSite* site_;
+    std::vector<PageChange> changes_;
+    std::vector<std::string> problems_;
+};
+
+class ESiteFixLinksCommand : public EPageLinksCommand {
+  public:
+    // `toUrl` is a site-relative path ("/img/a.gif"); `fromUrl` one too, or, with a page
+    // given, a URL as that page writes it.
+    ESiteFixLinksCommand(EAppSite* site, EHtmlNode* file, std::string fromUrl, std::string toUrl,
+                         bool allFiles);
+    std::string GetName() const override;
+    std::string Serialize() const override;
+    bool Deserialize(std::string_view line) override;
+    std::string GetClassName() const override { return "ESiteFixLinksCommand"; }
+
+    const std::string& FromUrl() const { return fromUrl_; }
+    const std::string& ToUrl() const { return toUrl_; }
+
+  protected:
+    bool Ready() const override { return site_ && (allFiles_ || file_); }
+    std::vector<EHtmlNode*> PagesToSearch() const override;
+    std::vector<Splice> SplicesFor(EHtmlNode& page, const std::string& content) const override;
+    void Refresh(const std::vector<EHtmlNode*>& rewritten) override;
+
+  private:
     EHtmlNode* file_;
     std::string fromUrl_, toUrl_;
     bool allFiles_;
-    std::vector<PageChange> changes_;
-    std::vector<std::string> problems_;
+};
+
+// Links to other servers that answered with a permanent redirect are given the address they
+// moved to, in every page that writes them; a "#part" they had is kept. Undone as a fix is.
+class ESiteFixRedirectsCommand : public EPageLinksCommand {
+  public:
+    struct Move {
+        std::string from;  // the URL as written (character references decoded)
+        std::string to;
+    };
+    // `pages`: the pages that write them (none: every page of the site).
+    ESiteFixRedirectsCommand(EAppSite* site, std::vector<Move> moves,
+                             std::vector<std::string> pages = {});
+    std::string GetName() const override;
+    std::string Serialize() const override;
+    bool Deserialize(std::string_view line) override;
+    std::string GetClassName() const override { return "ESiteFixRedirectsCommand"; }
+    const std::vector<Move>& Moves() const { return moves_; }
+
+  protected:
+    std::vector<EHtmlNode*> PagesToSearch() const override;
+    std::vector<Splice> SplicesFor(EHtmlNode& page, const std::string& content) const override;
+
+  private:
+    std::vector<Move> moves_;
+    std::vector<std::string> pages_;
 };
 
 }  // namespace tw

@@ -4,7 +4,8 @@
 
 Prints one line, "PORT [TLS-PORT]", once it listens, then serves until standard input closes
 (so it never outlives the test that started it). Every request is counted; GET /_hits answers
-the counts as "METHOD PATH N" lines and the user agents seen.
+the counts as "METHOD PATH N" lines, the user agents seen, and the most requests answered
+at once per listening address ("most-at-once ADDRESS N", plain pages only).
 
 Paths:
   /ok, /page.html       200 (HTML with the ids "intro" and "a b")
@@ -36,6 +37,8 @@ lock = threading.Lock()
 hits = {}
 agents = set()
 seen_once = set()
+inflight = {}  # per listening address: requests being answered now, and the most at once
+most_inflight = {}
 
 
 def first_time(key):
@@ -73,6 +76,7 @@ class Handler(BaseHTTPRequestHandler):
             with lock:
                 lines = ["%s %s %d" % (m, p, n) for (m, p), n in sorted(hits.items())]
                 lines += ["agent %s" % a for a in sorted(agents)]
+                lines += ["most-at-once %s %d" % (a, n) for a, n in sorted(most_inflight.items())]
             self.answer(200, ("\n".join(lines) + "\n").encode())
             return
         if path in ("/ok", "/page.html"):
@@ -113,9 +117,17 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             self.connection.close()
         else:
-            if self.latency:
-                time.sleep(self.latency)
-            self.answer(200, PAGE)
+            address = self.server.server_address[0]
+            with lock:
+                inflight[address] = inflight.get(address, 0) + 1
+                most_inflight[address] = max(most_inflight.get(address, 0), inflight[address])
+            try:
+                if self.latency:
+                    time.sleep(self.latency)
+                self.answer(200, PAGE)
+            finally:
+                with lock:
+                    inflight[address] -= 1
 
     do_GET = do_HEAD = do_POST = handle_any
 
