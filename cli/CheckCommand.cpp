@@ -123,10 +123,15 @@ constexpr const char* kCheckFooter =
 
 void AddExternalOptions(CLI::App& app, CheckOptions& o) {
     const std::string group = "External links (checked over the network with --external)";
-    app.add_flag("--external,!--no-external", o.external,
-                 "check every http(s) link once (HEAD, else GET) and mailto: addresses by their "
-                 "form; broken ones count toward the exit status (also: external = true in "
-                 "tidewright.toml)")
+    // Two flags, so that neither given leaves the site's own settings to decide.
+    app.add_flag_callback(
+           "--external", [&o] { o.external = true; },
+           "check every http(s) link once (HEAD, else GET) and mailto: addresses by their "
+           "form; broken ones count toward the exit status (also: external = true in "
+           "tidewright.toml)")
+        ->group(group);
+    app.add_flag_callback(
+           "--no-external", [&o] { o.external = false; }, "do not, whatever tidewright.toml says")
         ->group(group);
     o.externalOptions.Add(app, group);
 }

@@ -70,8 +70,8 @@ TEST_F(ExternalLinksTest, OneRequestPerAddressAndEachLinkJudgedByItsOwnFragment)
     links[5].ignored = true;
     FakeChecker checker;
     checker.answers["https://example.org/p"].code = 200;
-    checker.answers["https://example.org/old"] = {TransferError::None, 200, RedirectKind::Permanent,
-                                                  "https://example.org/new", "", {}};
+    checker.answers["https://example.org/old"] = {
+        TransferError::None, 200, RedirectKind::Permanent, "https://example.org/new", "", {}};
     ExternalCheckSettings settings;
     settings.useCache = false;
     ASSERT_TRUE(CheckExternalLinks(links, checker, settings, nullptr));
@@ -93,9 +93,9 @@ TEST(ExternalTextTest, AddressesCodesAndAges) {
     for (const char* good : {"mailto:me@example.org", "mailto:a.b+c@sub.example.org?subject=x",
                              "mailto:a@b.org,%20c@d.net", "mailto:x@[127.0.0.1]"})
         EXPECT_TRUE(ValidMailto(good)) << good;
-    for (const char* bad : {"mailto:", "mailto:me", "mailto:@example.org", "mailto:me@",
-                            "mailto:a..b@example.org", "mailto:me@-x.org", "mailto:me@a..org",
-                            "mailto:not an address"})
+    for (const char* bad :
+         {"mailto:", "mailto:me", "mailto:@example.org", "mailto:me@", "mailto:a..b@example.org",
+          "mailto:me@-x.org", "mailto:me@a..org", "mailto:not an address"})
         EXPECT_FALSE(ValidMailto(bad)) << bad;
 
     std::vector<std::pair<int, int>> ranges;
@@ -106,8 +106,13 @@ TEST(ExternalTextTest, AddressesCodesAndAges) {
         EXPECT_FALSE(ParseAcceptList(bad, ranges, error)) << bad;
 
     long long seconds = 0;
-    for (const auto& [text, expected] : std::vector<std::pair<const char*, long long>>{
-             {"0", 0}, {"90s", 90}, {"30m", 1800}, {"12h", 43200}, {"1d", 86400}, {"2w", 1209600}}) {
+    for (const auto& [text, expected] :
+         std::vector<std::pair<const char*, long long>>{{"0", 0},
+                                                        {"90s", 90},
+                                                        {"30m", 1800},
+                                                        {"12h", 43200},
+                                                        {"1d", 86400},
+                                                        {"2w", 1209600}}) {
         ASSERT_TRUE(ParseAge(text, seconds)) << text;
         EXPECT_EQ(seconds, expected) << text;
     }

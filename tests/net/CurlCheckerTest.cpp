@@ -191,9 +191,8 @@ TEST_F(CurlCheckerTest, ACancelStopsAndKeepsWhatWasAnswered) {
     settings_.parallel = 1;
     CancelAfter progress(1);
     bool finished = true;
-    const std::vector<ExternalLink> links =
-        Check({server_->Url("/ok"), server_->Url("/gone"), server_->Url("/slow")}, &progress,
-              &finished);
+    const std::vector<ExternalLink> links = Check(
+        {server_->Url("/ok"), server_->Url("/gone"), server_->Url("/slow")}, &progress, &finished);
     EXPECT_FALSE(finished);
     EXPECT_EQ(links[0].status, ExternalStatus::Ok);
     EXPECT_EQ(links[2].status, ExternalStatus::Unchecked);

@@ -15,8 +15,8 @@ namespace tw::test {
 
 TestServer::TestServer(const std::string& tlsCert, const std::string& tlsKey, int latencyMs,
                        const std::string& bind) {
-    std::vector<std::string> args = {"python3", TW_TEST_SERVER,
-                                     "--bind", bind, "--latency", std::to_string(latencyMs)};
+    std::vector<std::string> args = {"python3", TW_TEST_SERVER, "--bind",
+                                     bind,      "--latency",    std::to_string(latencyMs)};
     if (!tlsCert.empty()) args.insert(args.end(), {"--cert", tlsCert, "--key", tlsKey});
     int toServer[2], fromServer[2];
     if (::pipe(toServer) != 0 || ::pipe(fromServer) != 0) return;
@@ -75,8 +75,8 @@ std::string TestServer::Hits() const {
 
 bool MakeCertificate(const std::string& folder) {
     int status = -1;
-    RunCapture({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
-                "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+    RunCapture({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
                 folder + "/key.pem", "-out", folder + "/cert.pem"},
                &status);
     return status == 0;
