@@ -42,6 +42,7 @@ const std::vector<MenuCommand>& MenuCommands() {
         {"&Site", "&Manage Tracked Sites...", kManageSites, {}},
         {"&Site", "Re&load Currently Tracked Site\tShift+F5", kReloadSite, {}},
         {"&Site", "", kSeparator, {}},
+        {"&Site", "Check &External Links", kCheckExternal, {}},
         {"&Site", "&Fix All Broken Links...", kFixAllLinks, {}},
         {"&Site", "&Remove All Orphans...", kRemoveOrphans, {}},
         {"&Site", "Show Site &Overview...", kOverview, {}},

@@ -36,6 +36,7 @@ enum CommandId : int {
     kTrackSite = 32800,
     kManageSites = 32811,
     kReloadSite = 32837,
+    kCheckExternal = 32943,
     kFixAllLinks = 32801,
     kRemoveOrphans = 32802,
     kOverview = 32812,

@@ -656,6 +656,8 @@ std::vector<CMainFrame::CommandBinding> CMainFrame::MakeBindings() {
         {kReloadSite, nullptr, {}, [this] { sites_.ReloadCurrent(); }},
         {kOverview, "dialog-information", QStyle::SP_MessageBoxInformation,
          [this] { sites_.ShowOverview(); }},
+        {kCheckExternal, "network-workgroup", QStyle::SP_DriveNetIcon,
+         [this] { sites_.CheckExternalLinks(); }},
         {kFixAllLinks, "tools-check-spelling", QStyle::SP_DialogApplyButton,
          [this] { sites_.FixAllLinks(); }},
         {kRemoveOrphans, "edit-clear", QStyle::SP_DialogDiscardButton,

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/Choosers.h"
 #include "core/platform/FileUtils.h"
@@ -16,10 +17,15 @@
 #include "dialogs/GDlgReports.h"
 #include "dialogs/GDlgSites.h"
 #include "dialogs/GDlgWarn.h"
+#include "engine/maintenance/ExternalLinks.h"
+#include "engine/model/Iterators.h"
+#include "engine/model/Node.h"
 #include "engine/model/SiteLoader.h"
 #include "engine/model/SiteRegistry.h"
 #include "engine/report/StatisticsReport.h"
 #include "engine/services/Browse.h"
+#include "engine/services/UiServices.h"
+#include "net/CurlChecker.h"
 #include "ui/components/QtText.h"
 #include "ui/components/SelectionCoordinator.h"
 
@@ -29,7 +35,8 @@ using ui::Q;
 using ui::S;
 using ui::SelectionCoordinator;
 
-SiteController::SiteController(ControllerHost host) : host_(std::move(host)) {}
+SiteController::SiteController(ControllerHost host)
+    : makeChecker([] { return std::make_unique<net::CurlChecker>(); }), host_(std::move(host)) {}
 
 EAppSite* SiteController::CurrentSite() const {
     ESiteRegistry& registry = ESiteRegistry::Instance();
@@ -161,6 +168,37 @@ void SiteController::GatherStatistics() {
     if (!site->IsTracking() && !site->SetTracking(true)) return;
     const QString path = dialog.ReportPath()->text();
     if (GenerateReport(*site, S(path))) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void SiteController::CheckExternalLinks() {
+    EAppSite* site = ChooseTrackedSite();
+    if (!site || !site->Root()) return;
+    std::vector<EHtmlNode*> pages;
+    TIterPreOrderTyped it(site->Root());
+    for (it.First(); !it.IsDone(); it.Next())
+        if (auto* page = dynamic_cast<EHtmlNode*>(it.CurrentItem()); page && page->IsLinkSource())
+            pages.push_back(page);
+    std::unique_ptr<GUIProgress> progress =
+        EUiServices::Instance().CreateProgress(ProgressKind::Dialog);
+    std::vector<ExternalLink> links;
+    if (!GatherExternalLinks(pages.data(), pages.size(), links, progress.get())) {
+        host_.status("The check of external links was cancelled", true);
+        return;
+    }
+    ExternalCheckSettings settings;
+    if (!site->acceptCodes.empty()) settings.accept = site->acceptCodes;
+    std::unique_ptr<EHttpChecker> checker = makeChecker();
+    const bool finished = tw::CheckExternalLinks(links, *checker, settings, progress.get());
+    progress.reset();
+    const std::string summary = ExternalSummary(links, !finished);
+    const bool failed = std::any_of(links.begin(), links.end(), [](const ExternalLink& link) {
+        return InfoOf(link.status).fails;
+    });
+    EExternalResults::Instance().Keep(site->GetDirectory(), std::move(links));
+    QString text = Q(site->GetName()) + ": " + Q(summary);
+    text.replace('\n', "; ");
+    host_.status(text, failed || !finished);
+    host_.refresh();
 }
 
 void SiteController::FixAllLinks() {

@@ -12,6 +12,7 @@
 
 namespace tw {
 class EAppSite;
+class EHttpChecker;
 struct EUrl;
 }  // namespace tw
 
@@ -47,6 +48,9 @@ class SiteController {
     void ReloadCurrent();
     void ShowOverview();
     void GatherStatistics();
+    // Every http(s) and mailto: link of a site checked (a progress window with Cancel); the
+    // answers go to the links list and Fix All, the counts to the status line.
+    void CheckExternalLinks();
     void FixAllLinks();
     void RemoveOrphans();
     // The Replace Link dialog for a link of a page; "Edit Full File..." goes to `edit`.
@@ -58,6 +62,9 @@ class SiteController {
     EAppSite* ChooseTrackedSite();
     // A folder asked for, then "Define Web Site" for it; the new site or null.
     EAppSite* DefineNewSite();
+
+    // What asks the network (tests give a fake).
+    std::function<std::unique_ptr<EHttpChecker>()> makeChecker;
 
   private:
     ControllerHost host_;

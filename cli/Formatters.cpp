@@ -215,32 +215,8 @@ void WriteText(const CheckResult& r, const PathShown& shown, bool colour, std::F
     if (!r.fileErrors.empty())
         std::fprintf(out, "%6zu files or folders could not be read: the report is incomplete\n",
                      r.fileErrors.size());
-    if (r.externalChecked) std::fputs(ExternalSummary(r).c_str(), out);
-}
-
-std::string ExternalSummary(const CheckResult& r) {
-    std::array<std::size_t, 12> counts{};
-    std::size_t cached = 0;
-    for (const ExternalLink& link : r.external) {
-        ++counts[static_cast<std::size_t>(link.status)];
-        cached += link.cached;
-    }
-    const auto count = [&](ExternalStatus status) {
-        return counts[static_cast<std::size_t>(status)];
-    };
-    std::string text = std::to_string(r.external.size()) +
-                       " external links: " + std::to_string(count(ExternalStatus::Ok)) + " good, " +
-                       std::to_string(r.ExternalFailures()) + " broken, " +
-                       std::to_string(count(ExternalStatus::PermanentRedirect)) +
-                       " moved permanently, " +
-                       std::to_string(count(ExternalStatus::TemporaryRedirect)) + " redirected, " +
-                       std::to_string(count(ExternalStatus::Skipped)) + " ignored";
-    if (cached) text += "; " + std::to_string(cached) + " answered from the cache";
-    text += '\n';
-    if (r.externalCancelled)
-        text += "The external check was cancelled: " +
-                std::to_string(count(ExternalStatus::Unchecked)) + " were not checked\n";
-    return text;
+    if (r.externalChecked)
+        std::fputs((ExternalSummary(r.external, r.externalCancelled) + '\n').c_str(), out);
 }
 
 void WriteJson(const CheckResult& r, std::FILE* out) {

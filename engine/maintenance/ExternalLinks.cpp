@@ -2,6 +2,7 @@
 #include "engine/maintenance/ExternalLinks.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <ctime>
@@ -109,6 +110,30 @@ std::string ExternalOutcome(const ExternalLink& link) {
         default:
             return link.detail;
     }
+}
+
+std::string ExternalSummary(const std::vector<ExternalLink>& links, bool cancelled) {
+    std::array<std::size_t, std::size(kInfo)> counts{};
+    std::size_t cached = 0, failed = 0;
+    for (const ExternalLink& link : links) {
+        ++counts[static_cast<std::size_t>(link.status)];
+        cached += link.cached;
+        failed += InfoOf(link.status).fails;
+    }
+    const auto count = [&](ExternalStatus status) {
+        return std::to_string(counts[static_cast<std::size_t>(status)]);
+    };
+    std::string text = std::to_string(links.size()) +
+                       " distinct external links: " + count(ExternalStatus::Ok) + " good, " +
+                       std::to_string(failed) + " broken, " +
+                       count(ExternalStatus::PermanentRedirect) + " moved permanently, " +
+                       count(ExternalStatus::TemporaryRedirect) + " redirected, " +
+                       count(ExternalStatus::Skipped) + " ignored";
+    if (cached) text += "; " + std::to_string(cached) + " answered from the cache";
+    if (cancelled)
+        text +=
+            "\nThe check was cancelled: " + count(ExternalStatus::Unchecked) + " were not checked";
+    return text;
 }
 
 std::string ExternalMessage(const ExternalLink& link) {
@@ -276,6 +301,35 @@ bool ParseAge(std::string_view text, long long& seconds) {
     if (!scale) return false;
     seconds = value * scale;
     return true;
+}
+
+EExternalResults& EExternalResults::Instance() {
+    static EExternalResults results;
+    return results;
+}
+
+void EExternalResults::Keep(const std::string& siteDirectory, std::vector<ExternalLink> links) {
+    std::erase_if(byPlace_,
+                  [&](const auto& entry) { return entry.first.first.starts_with(siteDirectory); });
+    std::vector<ExternalLink>& kept = bySite_[siteDirectory] = std::move(links);
+    for (const ExternalLink& link : kept)
+        for (const ExternalPlace& place : link.places) byPlace_[{place.page, place.offset}] = &link;
+}
+
+const ExternalLink* EExternalResults::At(const std::string& page, std::uint32_t offset,
+                                         std::string_view text) const {
+    const auto it = byPlace_.find({page, offset});
+    if (it == byPlace_.end()) return nullptr;
+    // The record names the same address, its scheme aside ("//host" is read as http:).
+    std::string written = DecodeUrl(StripFragmentOrQueryView(it->second->url));
+    if (const std::size_t colon = written.find("//"); colon != std::string::npos)
+        written.erase(0, colon);
+    return text.ends_with(written) ? it->second : nullptr;
+}
+
+const std::vector<ExternalLink>* EExternalResults::Of(const std::string& siteDirectory) const {
+    const auto it = bySite_.find(siteDirectory);
+    return it == bySite_.end() ? nullptr : &it->second;
 }
 
 void Judge(ExternalLink& link, const HttpAnswer& answer, std::string_view fragment,

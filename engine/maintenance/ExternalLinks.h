@@ -65,6 +65,9 @@ struct ExternalLink {
 // What came back, for people: "404", "moved to https://…", the failure's own words; empty
 // for a plain success.
 std::string ExternalOutcome(const ExternalLink& link);
+// "N distinct external links: N good, N broken, N moved permanently, ..." (and, after a
+// cancel, how many were not checked), without a final line end.
+std::string ExternalSummary(const std::vector<ExternalLink>& links, bool cancelled);
 // "broken external link \"URL\" (404)": one line of a report.
 std::string ExternalMessage(const ExternalLink& link);
 
@@ -155,6 +158,25 @@ bool ParseAge(std::string_view text, long long& seconds);
 // links not reached stay Unchecked).
 bool CheckExternalLinks(std::vector<ExternalLink>& links, EHttpChecker& checker,
                         const ExternalCheckSettings& settings, GUIProgress* progress);
+
+// The last check's answers of each site, kept for the window: its links list shows each
+// external link's answer, Fix All lists the broken and the moved ones.
+class EExternalResults {
+  public:
+    static EExternalResults& Instance();
+    // The answers of a site's check, replacing the ones before.
+    void Keep(const std::string& siteDirectory, std::vector<ExternalLink> links);
+    // The answer for the URL written at `offset` in `page` whose recorded text (decoded, no
+    // query or fragment) is `text`; null when none is known (or the page changed since).
+    const ExternalLink* At(const std::string& page, std::uint32_t offset,
+                           std::string_view text) const;
+    // Every answer of a site's last check; null when it had none.
+    const std::vector<ExternalLink>* Of(const std::string& siteDirectory) const;
+
+  private:
+    std::map<std::string, std::vector<ExternalLink>> bySite_;
+    std::map<std::pair<std::string, std::uint32_t>, const ExternalLink*> byPlace_;
+};
 
 // The judgement of one answer for a URL written with `fragment` (empty: none).
 void Judge(ExternalLink& link, const HttpAnswer& answer, std::string_view fragment,

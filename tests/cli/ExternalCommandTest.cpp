@@ -53,7 +53,7 @@ TEST_F(ExternalCommandTest, CheckReportsEachPlaceAndCountsBrokenOnesInItsStatus)
                               "#intro\" (moved to " + server_.Url("/ok") + ")";
     EXPECT_NE(text.out.find("index.html:2:10: " + moved), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("other.html:1:10: " + moved), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("5 external links: 2 good, 2 broken, 1 moved permanently"),
+    EXPECT_NE(text.out.find("5 distinct external links: 2 good, 2 broken, 1 moved permanently"),
               std::string::npos)
         << text.out;
 
