@@ -15,7 +15,6 @@
 #include "core/settings/SettingsStore.h"
 #include "core/strings/CaseFold.h"
 #include "dialogs/GDlgFixLink.h"
-#include "engine/maintenance/FixLinks.h"
 #include "engine/maintenance/TargetSearch.h"
 #include "engine/model/Site.h"
 #include "engine/model/SiteLoader.h"
@@ -34,7 +33,8 @@ GDlgFixAll::GDlgFixAll(EAppSite& site, CommandRunner execute, QWidget* parent)
       tree_(new QTreeWidget(this)),
       chooser_(new TargetChooser(Q(site.GetDirectory()), this)),
       renameGroup_(new QPushButton("Re&name group", this)),
-      removeGroup_(new QPushButton("&Remove group", this)) {
+      removeGroup_(new QPushButton("&Remove group", this)),
+      fixMoved_(new QPushButton("Fix all &moved", this)) {
     setObjectName("fix-all");
     setWindowTitle(QString("Fix All Broken Links - %1").arg(Q(site.GetName())));
     tree_->setHeaderLabels({"Link", "Instances"});
@@ -67,7 +67,10 @@ GDlgFixAll::GDlgFixAll(EAppSite& site, CommandRunner execute, QWidget* parent)
     connect(renameGroup_, &QPushButton::clicked, this, &GDlgFixAll::RenameGroup);
     connect(removeGroup_, &QPushButton::clicked, this, &GDlgFixAll::RemoveGroup);
     connect(fix, &QPushButton::clicked, this, &GDlgFixAll::FixIt);
-    for (QPushButton* button : {save, newGroup, renameGroup_, removeGroup_, fix})
+    fixMoved_->setToolTip(
+        "Give every link that moved for good the address it moved to, in every page");
+    connect(fixMoved_, &QPushButton::clicked, this, &GDlgFixAll::FixAllMoved);
+    for (QPushButton* button : {save, newGroup, renameGroup_, removeGroup_, fix, fixMoved_})
         button->setAutoDefault(false);
     auto* done = new QPushButton("Done", this);
     done->setAutoDefault(false);
@@ -89,6 +92,7 @@ GDlgFixAll::GDlgFixAll(EAppSite& site, CommandRunner execute, QWidget* parent)
     rightLayout->addWidget(chooser_, 1);
     auto* fixRow = new QHBoxLayout;
     fixRow->addStretch(1);
+    fixRow->addWidget(fixMoved_);
     fixRow->addWidget(fix);
     rightLayout->addLayout(fixRow);
     auto* split = new QSplitter(this);
@@ -152,12 +156,66 @@ void GDlgFixAll::Rebuild(const QString& select) {
         }
         if (!chosen && !select.isEmpty() && Q(group.name) == select) chosen = item;
     }
+    AddExternalGroups(select, chosen);
     tree_->expandAll();
     if (chosen) {
         tree_->setCurrentItem(chosen);
         tree_->scrollToItem(chosen);
     }
     OnCurrentChanged();
+}
+
+void GDlgFixAll::AddExternalGroups(const QString& select, QTreeWidgetItem*& chosen) {
+    const std::vector<ExternalLink>* links = EExternalResults::Instance().Of(site_.GetDirectory());
+    bool anyMoved = false;
+    for (const bool moved : {false, true}) {
+        QTreeWidgetItem* group = nullptr;
+        int count = 0;
+        for (std::size_t i = 0; links && i < links->size(); ++i) {
+            const ExternalLink& link = (*links)[i];
+            const bool wanted = moved ? link.status == ExternalStatus::PermanentRedirect
+                                      : InfoOf(link.status).fails;
+            if (!wanted || fixedExternal_.count(link.url)) continue;
+            if (!group) {
+                group = new QTreeWidgetItem(tree_);
+                group->setData(0, kGroupRole, static_cast<qulonglong>(std::string::npos));
+                group->setFlags(group->flags() & ~Qt::ItemIsDropEnabled & ~Qt::ItemIsDragEnabled &
+                                ~Qt::ItemIsEditable);
+                QFont bold = group->font(0);
+                bold.setBold(true);
+                group->setFont(0, bold);
+            }
+            ++count;
+            auto* row = new QTreeWidgetItem(
+                group, {"\"" + Q(link.url) + "\"", QString::number(link.places.size())});
+            row->setData(0, kLinkRole, Q(link.url));
+            row->setData(0, kExternalRole, static_cast<qulonglong>(i));
+            row->setIcon(
+                0, ui::StatusIcon(moved ? ui::StatusImage::External : ui::StatusImage::Broken));
+            row->setToolTip(0, Q(ExternalMessage(link)));
+            row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+            row->setFlags(row->flags() & ~Qt::ItemIsDropEnabled & ~Qt::ItemIsDragEnabled &
+                          ~Qt::ItemIsEditable);
+            if (!moved)
+                for (int column = 0; column < 2; ++column)
+                    row->setForeground(column, QColor(128, 0, 0));
+            if (Q(link.url) == select) chosen = row;
+        }
+        if (group)
+            group->setText(0, QString("%1 (%2)")
+                                  .arg(moved ? "_Moved permanently" : "_Broken external links")
+                                  .arg(count));
+        anyMoved = anyMoved || (moved && group);
+    }
+    fixMoved_->setVisible(links != nullptr);
+    fixMoved_->setEnabled(anyMoved);
+}
+
+const ExternalLink* GDlgFixAll::ExternalOf(const QTreeWidgetItem* item) const {
+    const std::vector<ExternalLink>* links = EExternalResults::Instance().Of(site_.GetDirectory());
+    if (!links || !item || !item->data(0, kExternalRole).isValid()) return nullptr;
+    const auto index = static_cast<std::size_t>(item->data(0, kExternalRole).toULongLong());
+    return index < links->size() ? &(*links)[index] : nullptr;
 }
 
 std::size_t GDlgFixAll::GroupOf(const QTreeWidgetItem* item) const {
@@ -178,6 +236,17 @@ void GDlgFixAll::OnCurrentChanged() {
         return;
     }
     link_ = item->data(0, kLinkRole).toString();
+    if (const ExternalLink* external = ExternalOf(item)) {
+        // A moved link's new address is proposed; a broken one waits for the address typed.
+        chooser_->SetLink(link_, {});
+        if (external->status == ExternalStatus::PermanentRedirect)
+            chooser_->Target()->setText(Q(external->finalUrl));
+        QStringList pages;
+        for (const ExternalPlace& place : external->places)
+            if (pages.size() < 9 && !pages.contains(Q(place.page))) pages << Q(place.page);
+        chooser_->ShowInstances(&site_, static_cast<int>(external->places.size()), pages);
+        return;
+    }
     const QString dir = QDir::cleanPath(Q(site_.GetDirectory()));
     chooser_->SetLink(link_, dir + link_);
     QStringList pages;
@@ -193,9 +262,40 @@ void GDlgFixAll::SelectLink(const QString& link) {
         }
 }
 
+void GDlgFixAll::FixExternal(std::vector<ESiteFixRedirectsCommand::Move> moves) {
+    const std::vector<ExternalLink>* links = EExternalResults::Instance().Of(site_.GetDirectory());
+    if (!execute_ || !links || moves.empty()) return;
+    std::set<std::string> pages;
+    for (const ExternalLink& link : *links)
+        for (const auto& move : moves)
+            if (link.url == move.from)
+                for (const ExternalPlace& place : link.places) pages.insert(place.page);
+    for (const auto& move : moves) fixedExternal_.insert(move.from);
+    execute_(std::make_unique<ESiteFixRedirectsCommand>(
+        &site_, std::move(moves), std::vector<std::string>(pages.begin(), pages.end())));
+    Rebuild();
+}
+
+void GDlgFixAll::FixAllMoved() {
+    const std::vector<ExternalLink>* links = EExternalResults::Instance().Of(site_.GetDirectory());
+    std::vector<ESiteFixRedirectsCommand::Move> moves;
+    for (const ExternalLink& link : links ? *links : std::vector<ExternalLink>{})
+        if (link.status == ExternalStatus::PermanentRedirect && !fixedExternal_.count(link.url))
+            moves.push_back({link.url, link.finalUrl});
+    FixExternal(std::move(moves));
+}
+
 void GDlgFixAll::FixIt() {
     const QString target = chooser_->Target()->text().trimmed();
     if (link_.isEmpty()) return;
+    if (ExternalOf(tree_->currentItem())) {
+        if (target.isEmpty() || target == link_) {
+            AskForNewTarget(this, link_);
+            return;
+        }
+        FixExternal({{link_.toStdString(), target.toStdString()}});
+        return;
+    }
     if (target.isEmpty() || EqualsNoCase(target.toStdString(), link_.toStdString())) {
         if (AskForNewTarget(this, link_)) chooser_->SearchSameName(true);
         return;
@@ -220,6 +320,7 @@ std::vector<std::string> GDlgFixAll::SelectedLinks(std::size_t* group) const {
     for (QTreeWidgetItem* item : tree_->selectedItems()) {
         if (!item->parent()) return {};
         const std::size_t of = GroupOf(item);
+        if (of >= groups_.Groups().size()) return {};                // external links are not moved
         if (*group != std::string::npos && of != *group) return {};  // one group at a time
         *group = of;
         links.push_back(item->data(0, kLinkRole).toString().toStdString());
@@ -230,7 +331,9 @@ std::vector<std::string> GDlgFixAll::SelectedLinks(std::size_t* group) const {
 bool GDlgFixAll::MoveSelectedTo(std::size_t group) {
     std::size_t from = 0;
     const std::vector<std::string> links = SelectedLinks(&from);
-    if (links.empty() || !groups_.Move(site_, from, links, group)) return false;
+    if (group >= groups_.Groups().size() || links.empty() ||
+        !groups_.Move(site_, from, links, group))
+        return false;
     Rebuild(Q(links.front()));
     return true;
 }
@@ -278,6 +381,7 @@ void GDlgFixAll::reject() {
 void GDlgFixAll::ShowTreeMenu(const QPoint& at) {
     QTreeWidgetItem* item = tree_->itemAt(at);
     const std::size_t group = GroupOf(item);
+    if (item && group >= groups_.Groups().size()) return;  // the external links' groups
     QMenu menu(this);
     std::size_t from = 0;
     const bool movable = !SelectedLinks(&from).empty() && from == group;

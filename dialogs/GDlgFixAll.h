@@ -10,9 +10,14 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "dialogs/CommandRunner.h"
 #include "dialogs/TargetChooser.h"
+#include "engine/maintenance/ExternalLinks.h"
+#include "engine/maintenance/FixLinks.h"
 #include "engine/maintenance/LinksTree.h"
 
 namespace tw {
@@ -26,6 +31,8 @@ class GDlgFixAll : public QDialog {
   public:
     static constexpr int kGroupRole = Qt::UserRole + 1;  // the group's index in the model
     static constexpr int kLinkRole = Qt::UserRole + 2;   // a link's site-relative path
+    // An external link's place in the site's last check (its groups follow the others).
+    static constexpr int kExternalRole = Qt::UserRole + 3;
 
     GDlgFixAll(EAppSite& site, CommandRunner execute, QWidget* parent = nullptr);
 
@@ -37,6 +44,9 @@ class GDlgFixAll : public QDialog {
     void SelectLink(const QString& link);
     // "Fix it": the chosen link gets the target in the edit, in every page of the site.
     void FixIt();
+    // Every link that moved for good (as the last check of external links found) gets its
+    // new address.
+    void FixAllMoved();
     // Moves the selected links to the group (as a drag would); false when not allowed.
     bool MoveSelectedTo(std::size_t group);
     void NewGroup();
@@ -51,6 +61,11 @@ class GDlgFixAll : public QDialog {
 
   private:
     void Rebuild(const QString& select = {});
+    // The groups of broken and of permanently moved external links, when the site's external
+    // links were checked.
+    void AddExternalGroups(const QString& select, QTreeWidgetItem*& chosen);
+    const ExternalLink* ExternalOf(const QTreeWidgetItem* item) const;
+    void FixExternal(std::vector<ESiteFixRedirectsCommand::Move> moves);
     void OnCurrentChanged();
     void ShowTreeMenu(const QPoint& at);
     std::size_t GroupOf(const QTreeWidgetItem* item) const;
@@ -64,7 +79,9 @@ class GDlgFixAll : public QDialog {
     QPushButton* renameGroup_;
     QPushButton* removeGroup_;
     QString link_;
-    std::vector<std::string> cut_;  // links cut with the tree's menu
+    QPushButton* fixMoved_;
+    std::set<std::string> fixedExternal_;  // external links given a new address here
+    std::vector<std::string> cut_;         // links cut with the tree's menu
     std::size_t cutFrom_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "core/settings/SettingsStore.h"
 #include "core/strings/Strings.h"
 #include "engine/html/UrlText.h"
+#include "engine/maintenance/ExternalLinks.h"
 #include "engine/model/Node.h"
 #include "engine/model/SiteRegistry.h"
 #include "ui/components/EmptyText.h"
@@ -31,6 +32,13 @@ constexpr int kLineRole = Qt::UserRole + 3;
 QString TextOf(LinkStatus status) {
     const std::string_view text = LoadString(InfoOf(status).messageId);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+LinkIcon ExternalIcon(ExternalStatus status) {
+    if (InfoOf(status).fails) return LinkIcon::Broken;
+    if (status == ExternalStatus::Ok) return LinkIcon::Good;
+    if (status == ExternalStatus::Skipped) return LinkIcon::Ignored;
+    return LinkIcon::External;  // redirected, or not checked
 }
 
 int StatusClass(const EUrl& url, LinkStatus status) {
@@ -180,10 +188,25 @@ void GCtrlLink::Fill(bool reload) {
             row = new LinkRow(this);
         }
         const LinkStatus status = ClassifyLink(url, tracked_);
-        const bool broken = status == LinkStatus::Broken;
-        row->setText(kStatus, TextOf(status));
-        row->setIcon(kStatus, ui::StatusIcon(InfoOf(status).icon));
-        row->setData(kStatus, kClassRole, StatusClass(url, status));
+        const ExternalLink* answer =
+            url.IsExternal()
+                ? EExternalResults::Instance().At(page_.toStdString(), url.start, url.text)
+                : nullptr;
+        const bool broken =
+            status == LinkStatus::Broken || (answer && InfoOf(answer->status).fails);
+        if (answer) {
+            // What the last check of external links found, in place of "External link".
+            const std::string_view text = InfoOf(answer->status).text;
+            row->setText(kStatus,
+                         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+            row->setIcon(kStatus, ui::StatusIcon(ExternalIcon(answer->status)));
+            row->setData(kStatus, kClassRole,
+                         InfoOf(broken ? LinkStatus::Broken : LinkStatus::External).sortClass);
+        } else {
+            row->setText(kStatus, TextOf(status));
+            row->setIcon(kStatus, ui::StatusIcon(InfoOf(status).icon));
+            row->setData(kStatus, kClassRole, StatusClass(url, status));
+        }
         row->setData(kStatus, kUrlIndexRole, static_cast<int>(i));
         row->setText(kUrl, QString::fromStdString(url.text));
         row->setText(kLine, QString::number(url.line));
@@ -192,6 +215,8 @@ void GCtrlLink::Fill(bool reload) {
         QString tip = QString::fromStdString(url.text);
         if (url.target) tip += "\n→ " + QString::fromStdString(url.target->GetPath());
         if (url.IsCaseMismatch()) tip += "\nFound only when letter case is ignored";
+        if (answer && !ExternalOutcome(*answer).empty())
+            tip += "\n" + QString::fromStdString(ExternalOutcome(*answer));
         row->setToolTip(kUrl, tip);
         if (broken) {
             QFont underlined = font();

@@ -12,13 +12,37 @@
 #include "app/SiteController.h"
 #include "core/settings/SettingsStore.h"
 #include "core/strings/Strings.h"
+#include "dialogs/GDlgFixAll.h"
 #include "engine/commands/History.h"
+#include "engine/maintenance/ExternalLinks.h"
 #include "engine/model/SiteRegistry.h"
 #include "ui/components/Clipboard.h"
 #include "ui/components/SelectionCoordinator.h"
 
 using namespace tw;
 using namespace tw::app;
+
+namespace {
+
+// Answers by address, as a server would; nothing goes to the network.
+class TableChecker : public EHttpChecker {
+  public:
+    void Check(const std::vector<HttpRequest>& requests, const ExternalCheckSettings&,
+               const std::function<void(std::size_t, HttpAnswer)>& answered,
+               const std::function<bool()>&) override {
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            HttpAnswer answer;
+            answer.code = requests[i].url.ends_with("/gone") ? 404 : 200;
+            if (requests[i].url.ends_with("/old")) {
+                answer.redirects = RedirectKind::Permanent;
+                answer.finalUrl = "https://example.org/new";
+            }
+            answered(i, answer);
+        }
+    }
+};
+
+}  // namespace
 
 class ControllerTest : public QObject {
     Q_OBJECT
@@ -181,6 +205,38 @@ class ControllerTest : public QObject {
         QVERIFY(!QFile::exists(site_ + "/docs"));
         QVERIFY(history_->Undo());
         QCOMPARE(Read("docs/a.html"), "<a href=\"../index.html\">home</a>\n");
+    }
+
+    void externalLinksAreCheckedAndTheMovedOnesFixedFromFixAll() {
+        const QByteArray page =
+            "<a href=\"https://example.org/old#x\">o</a> <a "
+            "href=\"https://example.org/gone\">g</a>\n"
+            "<a href=\"mailto:me@example.org\">m</a> <a href=\"docs/a.html\">A</a>\n";
+        Write("index.html", page);
+        EAppSite* site = Tracked();
+        QVERIFY(site);
+        SiteController sites(Host());
+        sites.makeChecker = [] { return std::make_unique<TableChecker>(); };
+        statuses_.clear();
+        sites.CheckExternalLinks();
+        QCOMPARE(statuses_.size(), 1);
+        QVERIFY2(statuses_.front().contains(
+                     "3 distinct external links: 1 good, 1 broken, 1 moved permanently"),
+                 qPrintable(statuses_.front()));
+        const auto* answers = EExternalResults::Instance().Of(site->GetDirectory());
+        QVERIFY(answers && answers->size() == 3);
+
+        dialogs::GDlgFixAll dialog(*site, Host().run);
+        QStringList groups;
+        for (int i = 0; i < dialog.Tree()->topLevelItemCount(); ++i)
+            groups << dialog.Tree()->topLevelItem(i)->text(0);
+        QVERIFY2(groups.contains("_Broken external links (1)"), qPrintable(groups.join(", ")));
+        QVERIFY2(groups.contains("_Moved permanently (1)"), qPrintable(groups.join(", ")));
+        dialog.FixAllMoved();
+        QVERIFY(Read("index.html").contains("<a href=\"https://example.org/new#x\">o</a>"));
+        QVERIFY(Read("index.html").contains("https://example.org/gone"));
+        QVERIFY(history_->Undo());
+        QCOMPARE(Read("index.html"), page);
     }
 
     void newFoldersGetFreeNames() {
