@@ -200,6 +200,12 @@ void GCtrlLink::Fill(bool reload) {
             row->setText(kStatus,
                          QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
             row->setIcon(kStatus, ui::StatusIcon(ExternalIcon(answer->status)));
+            // The column is narrow beside the URLs: the whole answer is its tip.
+            row->setToolTip(
+                kStatus, row->text(kStatus) +
+                             (ExternalOutcome(*answer).empty()
+                                  ? QString()
+                                  : " (" + QString::fromStdString(ExternalOutcome(*answer)) + ")"));
             row->setData(kStatus, kClassRole,
                          InfoOf(broken ? LinkStatus::Broken : LinkStatus::External).sortClass);
         } else {

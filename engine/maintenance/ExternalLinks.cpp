@@ -23,18 +23,18 @@ namespace tw {
 namespace {
 
 constexpr ExternalStatusInfo kInfo[] = {
-    {"ok", "External link checked", false},
-    {"permanent-redirect", "Permanently moved external link", false},
-    {"temporary-redirect", "Temporarily redirected external link", false},
+    {"ok", "Good external link", false},
+    {"permanent-redirect", "Moved external link", false},
+    {"temporary-redirect", "Redirected external link", false},
     {"broken", "Broken external link", true},
-    {"broken-fragment", "External link to a missing place", true},
-    {"timeout", "External link timed out", true},
-    {"not-resolved", "External link to an unknown host", true},
-    {"tls-error", "External link with a TLS error", true},
-    {"refused", "External link refused", true},
-    {"failed", "External link failed", true},
-    {"skipped", "External link not checked (ignored)", false},
-    {"unchecked", "External link not checked (cancelled)", false},
+    {"broken-fragment", "Missing external place", true},
+    {"timeout", "Timed out external link", true},
+    {"not-resolved", "Unknown external host", true},
+    {"tls-error", "TLS error on external link", true},
+    {"refused", "Refused external link", true},
+    {"failed", "Failed external link", true},
+    {"skipped", "Ignored external link", false},
+    {"unchecked", "Unchecked external link", false},
 };
 
 enum class Kind { Other, Http, Mail };

@@ -49,7 +49,7 @@ TEST_F(ExternalCommandTest, CheckReportsEachPlaceAndCountsBrokenOnesInItsStatus)
                             "\" (404)"),
               std::string::npos)
         << text.out;
-    const std::string moved = "permanently moved external link \"" + server_.Url("/moved?x=1&y=2") +
+    const std::string moved = "moved external link \"" + server_.Url("/moved?x=1&y=2") +
                               "#intro\" (moved to " + server_.Url("/ok") + ")";
     EXPECT_NE(text.out.find("index.html:2:10: " + moved), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("other.html:1:10: " + moved), std::string::npos) << text.out;

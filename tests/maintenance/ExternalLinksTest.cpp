@@ -83,7 +83,7 @@ TEST_F(ExternalLinksTest, OneRequestPerAddressAndEachLinkJudgedByItsOwnFragment)
     EXPECT_EQ(links[2].status, ExternalStatus::Ok);
     EXPECT_EQ(links[3].status, ExternalStatus::PermanentRedirect);
     EXPECT_EQ(ExternalMessage(links[3]),
-              "permanently moved external link \"https://example.org/old\" (moved to "
+              "moved external link \"https://example.org/old\" (moved to "
               "https://example.org/new)");
     EXPECT_EQ(links[4].status, ExternalStatus::Broken);
     EXPECT_EQ(links[5].status, ExternalStatus::Skipped);
