@@ -12,10 +12,11 @@ _tidewright() {
     local command=${words[1]}
     case $prev in
         --site-dir | --move-to | --exclude) _filedir -d; return ;;
-        --home | --html | -o | --output) _filedir; return ;;
+        --home | --html | -o | --output | --cacert) _filedir; return ;;
         --format) mapfile -t COMPREPLY < <(compgen -W "text json sarif junit github html" -- "$cur"); return ;;
         --overwrite) mapfile -t COMPREPLY < <(compgen -W "trash skip older rename" -- "$cur"); return ;;
-        --site | --jobs | --drop | --server | --defaults | --page | --status) return ;;
+        --site | --jobs | --drop | --server | --defaults | --page | --status | --accept | \
+            --max-age | --timeout | --retries | --parallel | --per-host) return ;;
     esac
     if [[ $command == help ]]; then
         mapfile -t COMPREPLY < <(compgen -W "$commands" -- "$cur")

@@ -29,6 +29,7 @@ complete -c tidewright -l overwrite -x -a "trash skip older rename"
 complete -c tidewright -l site-dir -x -a "(__fish_complete_directories)"
 complete -c tidewright -l move-to -x -a "(__fish_complete_directories)"
 complete -c tidewright -l site -x
+complete -c tidewright -l cacert -r -F
 # The rest of a command's options, from its own help.
 function __tidewright_options
     set -l words (commandline -opc)
