@@ -136,6 +136,9 @@ class Server(ThreadingHTTPServer):
     daemon_threads = True
     request_queue_size = 256
 
+    def handle_error(self, request, client_address):
+        pass  # a client that hangs up early is no news
+
 
 def main():
     parser = argparse.ArgumentParser()
