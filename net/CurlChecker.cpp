@@ -43,6 +43,13 @@ struct MultiFree {
     void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
 
+// A transfer handle and its error text, lent to one job at a time: a site of 100,000 external
+// links holds as many handles as run at once, not one per link.
+struct Transfer {
+    std::unique_ptr<CURL, EasyFree> easy{curl_easy_init()};
+    char error[CURL_ERROR_SIZE] = {};
+};
+
 struct Job {
     std::size_t index = 0;
     std::string url;   // the address asked now, after the redirects so far
@@ -54,8 +61,7 @@ struct Job {
     int attempt = 0;
     std::string body;
     bool stopped = false;  // the transfer was ended here on purpose, once its status was known
-    std::unique_ptr<CURL, EasyFree> easy;
-    char error[CURL_ERROR_SIZE] = {};
+    std::unique_ptr<Transfer> transfer;  // while it runs
 
     bool WantsBody() const { return fragments && !fragments->empty(); }
 };
@@ -80,8 +86,8 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     if (job.body.empty()) {
         long code = 0;
         char* type = nullptr;
-        curl_easy_getinfo(job.easy.get(), CURLINFO_RESPONSE_CODE, &code);
-        curl_easy_getinfo(job.easy.get(), CURLINFO_CONTENT_TYPE, &type);
+        curl_easy_getinfo(job.transfer->easy.get(), CURLINFO_RESPONSE_CODE, &code);
+        curl_easy_getinfo(job.transfer->easy.get(), CURLINFO_CONTENT_TYPE, &type);
         const bool html = type && AsciiLower(type).find("html") != std::string::npos;
         if (!job.WantsBody() || code < 200 || code >= 300 || !html) {
             job.stopped = true;
@@ -212,13 +218,12 @@ class Run {
             job.host = HostKey(job.url);
             job.fragments = &requests[i].fragments;
             job.get = job.WantsBody();
-            job.easy.reset(curl_easy_init());
             queues_.Add(i, job.host);
         }
     }
     ~Run() {
         for (Job& job : jobs_)
-            if (job.easy) curl_multi_remove_handle(multi_.get(), job.easy.get());
+            if (job.transfer) curl_multi_remove_handle(multi_.get(), job.transfer->easy.get());
     }
 
     void Go(const std::function<bool()>& cancelled) {
@@ -249,6 +254,7 @@ class Run {
                 --active;
                 queues_.Done(job->host);
                 if (Finished(*job, result)) --left;
+                idle_.push_back(std::move(job->transfer));
             }
             curl_multi_poll(multi_.get(), nullptr, 0, WaitMs(), nullptr);
         }
@@ -256,15 +262,21 @@ class Run {
 
   private:
     void Start(Job& job) {
-        CURL* easy = job.easy.get();
+        if (idle_.empty()) {
+            job.transfer = std::make_unique<Transfer>();
+        } else {
+            job.transfer = std::move(idle_.back());
+            idle_.pop_back();
+        }
+        CURL* easy = job.transfer->easy.get();
         curl_easy_reset(easy);
         job.body.clear();
         job.stopped = false;
-        job.error[0] = '\0';
+        job.transfer->error[0] = '\0';
         const long timeout = static_cast<long>(settings_.timeoutSeconds * 1000);
         curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
         curl_easy_setopt(easy, CURLOPT_PRIVATE, &job);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, job.error);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, job.transfer->error);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent_.c_str());
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout);
@@ -293,19 +305,20 @@ class Run {
             if (Transient(result) && job.attempt < settings_.retries) return Retry(job, -1);
             HttpAnswer answer;
             answer.error = Classify(result);
-            answer.detail = job.error[0] ? job.error : curl_easy_strerror(result);
+            const char* error = job.transfer->error;
+            answer.detail = error[0] ? error : curl_easy_strerror(result);
             return Answer(job, std::move(answer));
         }
         long code = 0;
-        curl_easy_getinfo(job.easy.get(), CURLINFO_RESPONSE_CODE, &code);
+        curl_easy_getinfo(job.transfer->easy.get(), CURLINFO_RESPONSE_CODE, &code);
         if (code >= 300 && code < 400) {
             char* location = nullptr;
-            curl_easy_getinfo(job.easy.get(), CURLINFO_REDIRECT_URL, &location);
+            curl_easy_getinfo(job.transfer->easy.get(), CURLINFO_REDIRECT_URL, &location);
             if (location) return Redirect(job, static_cast<int>(code), location);
         }
         if ((code == 429 || code == 502 || code == 503) && job.attempt < settings_.retries) {
             curl_off_t after = -1;
-            curl_easy_getinfo(job.easy.get(), CURLINFO_RETRY_AFTER, &after);
+            curl_easy_getinfo(job.transfer->easy.get(), CURLINFO_RETRY_AFTER, &after);
             if (after <= kLongestRetryAfter) return Retry(job, after > 0 ? after * 1000 : -1);
         }
         // Some servers refuse HEAD (405, 501) or answer it wrongly: GET decides.
@@ -383,6 +396,7 @@ class Run {
     std::unique_ptr<CURLM, MultiFree> multi_;
     HostQueues queues_;
     std::vector<Job> jobs_;  // never resized: the library holds pointers to them
+    std::vector<std::unique_ptr<Transfer>> idle_;
     std::priority_queue<Timed, std::vector<Timed>, std::greater<>> later_;
     std::string userAgent_;
 };
