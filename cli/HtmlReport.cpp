@@ -179,6 +179,42 @@ struct Writer {
         b += "</section>\n";
     }
 
+    // External links that failed or moved for good, one group per URL with its places.
+    void ExternalLinks() {
+        std::vector<const ExternalLink*> shown;
+        for (const ExternalLink& link : r.external)
+            if (InfoOf(link.status).fails || link.status == ExternalStatus::PermanentRedirect)
+                shown.push_back(&link);
+        // The broken first, then by how often they are written.
+        std::stable_sort(shown.begin(), shown.end(),
+                         [](const ExternalLink* a, const ExternalLink* b) {
+                             if (InfoOf(a->status).fails != InfoOf(b->status).fails)
+                                 return InfoOf(a->status).fails;
+                             return a->places.size() > b->places.size();
+                         });
+        SectionStart("external", "External links, broken or moved", shown.size());
+        b += "<p>" + H(ExternalSummary(r.external, r.externalCancelled)) + "</p>\n";
+        for (const ExternalLink* link : shown) {
+            std::string text = link->url + ' ' + std::string(InfoOf(link->status).text);
+            for (const ExternalPlace& place : link->places) {
+                text += ' ';
+                text += Path(place.page);
+            }
+            const std::string outcome = ExternalOutcome(*link);
+            b += "<details data-text=\"" + H(text) + "\"><summary>" +
+                 H(std::string(InfoOf(link->status).text)) + " <code>" + H(link->url) + "</code>" +
+                 (outcome.empty() ? "" : " (" + H(outcome) + ")") + "<span class=\"count\">" +
+                 std::to_string(link->places.size()) +
+                 (link->places.size() == 1 ? " place" : " places") + "</span></summary><ul>";
+            for (const ExternalPlace& place : link->places)
+                b += "<li>" + Link(place.page, Path(place.page)) + ":" +
+                     std::to_string(place.line) + ":" + std::to_string(place.column) + "</li>";
+            b += "</ul></details>\n";
+            Flush();
+        }
+        b += "</section>\n";
+    }
+
     void Orphans() {
         std::map<std::string, std::vector<std::string>> folders;
         for (const std::string& orphan : r.orphans)
@@ -307,6 +343,7 @@ void WriteHtmlReport(const CheckResult& r, const std::string& reportFolder, std:
     w.Figure("warn", r.brokenFragments.size(), "broken fragments");
     w.Figure("warn", r.orphans.size(), "orphan files");
     w.Figure("warn", r.syntaxErrors.size(), "syntax errors");
+    if (r.externalChecked) w.Figure("bad", r.ExternalFailures(), "broken external links");
     b += "<div class=\"figure\"><b>" + std::to_string(r.summary.htmlFiles) +
          "</b><span>pages</span></div><div class=\"figure\"><b>" +
          std::to_string(r.summary.internalLinks) +
@@ -314,17 +351,19 @@ void WriteHtmlReport(const CheckResult& r, const std::string& reportFolder, std:
          std::to_string(r.summary.externalLinks) + "</b><span>external links</span></div>";
     b += "</div>\n<div class=\"tools\"><input id=\"search\" type=\"search\" "
          "placeholder=\"Filter: words in a page, a link or a file\" autofocus>";
-    for (const auto& [id, label] :
-         std::vector<std::pair<const char*, const char*>>{{"broken", "Broken links"},
-                                                          {"orphans", "Orphans"},
-                                                          {"case", "Case"},
-                                                          {"fragments", "Fragments"},
-                                                          {"syntax", "Syntax"},
-                                                          {"weights", "Weights"}})
+    std::vector<std::pair<const char*, const char*>> sections = {{"broken", "Broken links"}};
+    if (r.externalChecked) sections.push_back({"external", "External"});
+    sections.insert(sections.end(), {{"orphans", "Orphans"},
+                                     {"case", "Case"},
+                                     {"fragments", "Fragments"},
+                                     {"syntax", "Syntax"},
+                                     {"weights", "Weights"}});
+    for (const auto& [id, label] : sections)
         b += "<label><input type=\"checkbox\" checked data-section=\"" + std::string(id) + "\"> " +
              label + "</label>";
     b += "</div>\n";
     w.BrokenLinks();
+    if (r.externalChecked) w.ExternalLinks();
     w.Orphans();
     w.Table("case", "Case mismatches", r.caseMismatches,
             "<th>Page</th><th class=\"n\">Line</th><th class=\"n\">Col</th><th>Link</th>"
