@@ -18,8 +18,6 @@
 #include "dialogs/GDlgSites.h"
 #include "dialogs/GDlgWarn.h"
 #include "engine/maintenance/ExternalLinks.h"
-#include "engine/model/Iterators.h"
-#include "engine/model/Node.h"
 #include "engine/model/SiteLoader.h"
 #include "engine/model/SiteRegistry.h"
 #include "engine/report/StatisticsReport.h"
@@ -173,15 +171,10 @@ void SiteController::GatherStatistics() {
 void SiteController::CheckExternalLinks() {
     EAppSite* site = ChooseTrackedSite();
     if (!site || !site->Root()) return;
-    std::vector<EHtmlNode*> pages;
-    TIterPreOrderTyped it(site->Root());
-    for (it.First(); !it.IsDone(); it.Next())
-        if (auto* page = dynamic_cast<EHtmlNode*>(it.CurrentItem()); page && page->IsLinkSource())
-            pages.push_back(page);
     std::unique_ptr<GUIProgress> progress =
         EUiServices::Instance().CreateProgress(ProgressKind::Dialog);
     std::vector<ExternalLink> links;
-    if (!GatherExternalLinks(pages.data(), pages.size(), links, progress.get())) {
+    if (!GatherExternalLinks(site->Root(), links, progress.get())) {
         host_.status("The check of external links was cancelled", true);
         return;
     }

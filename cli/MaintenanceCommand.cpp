@@ -169,19 +169,11 @@ std::vector<std::string> Suggestions(const EAppSite& site, const std::string& li
 int FixRedirects(Options& o, EAppSite& site) {
     std::string problem;
     if (!o.external.Settle(site, problem)) return Fail(o.verb, problem);
-    std::vector<EHtmlNode*> pages;
-    if (site.Root()) {
-        TIterPreOrderTyped it(site.Root());
-        for (it.First(); !it.IsDone(); it.Next())
-            if (auto* page = dynamic_cast<EHtmlNode*>(it.CurrentItem());
-                page && page->IsLinkSource())
-                pages.push_back(page);
-    }
     std::unique_ptr<GUIProgress> progress =
         EUiServices::Instance().CreateProgress(ProgressKind::Dialog);
     std::vector<ExternalLink> links;
     net::CurlChecker checker;
-    if (!GatherExternalLinks(pages.data(), pages.size(), links, progress.get()) ||
+    if (!GatherExternalLinks(site.Root(), links, progress.get()) ||
         !CheckExternalLinks(links, checker, o.external.network, progress.get()))
         return Fail(o.verb, "cancelled: nothing was changed", kCancelled);
     std::vector<ESiteFixRedirectsCommand::Move> moves;

@@ -8,13 +8,15 @@
 #include "core/platform/ProgramFolders.h"
 #include "core/platform/WholeFile.h"
 #include "core/strings/PathText.h"
+#include "engine/html/UrlText.h"
 
 namespace tw {
 namespace {
 
 constexpr std::string_view kHeader = "# tidewright external links 1";
 
-// Fields are separated by tabs and entries by line ends: both, and '%', are escaped.
+// Fields are separated by tabs and entries by line ends: both, and '%', are percent-encoded
+// (DecodeUrl reads them back).
 std::string Escape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -26,23 +28,6 @@ std::string Escape(std::string_view text) {
             out += kHex[static_cast<unsigned char>(c) & 15];
         } else {
             out += c;
-        }
-    }
-    return out;
-}
-
-std::string Unescape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        int value = 0;
-        if (text[i] == '%' && i + 2 < text.size() &&
-            std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16).ptr ==
-                text.data() + i + 3) {
-            out += static_cast<char>(value);
-            i += 2;
-        } else {
-            out += text[i];
         }
     }
     return out;
@@ -96,7 +81,7 @@ void EExternalCache::Load() {
             !Number(f[3], redirects) || redirects < 0 || redirects > 2)
             continue;
         entry.answer.redirects = static_cast<RedirectKind>(redirects);
-        entry.answer.finalUrl = Unescape(f[4]);
+        entry.answer.finalUrl = DecodeUrl(f[4]);
         std::string_view fragments = f[5];
         while (!fragments.empty()) {
             const std::size_t space = fragments.find(' ');
@@ -105,10 +90,10 @@ void EExternalCache::Load() {
                 space == std::string_view::npos ? std::string_view() : fragments.substr(space + 1);
             const std::size_t equals = item.rfind('=');
             if (equals == std::string_view::npos) continue;
-            entry.fragments.emplace_back(Unescape(item.substr(0, equals)),
+            entry.fragments.emplace_back(DecodeUrl(item.substr(0, equals)),
                                          item.substr(equals + 1) == "1");
         }
-        entries_[Unescape(f[0])] = std::move(entry);
+        entries_[DecodeUrl(f[0])] = std::move(entry);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/html/AttributeText.h"
 #include "engine/html/UrlText.h"
 #include "engine/maintenance/ExternalCache.h"
+#include "engine/model/Iterators.h"
 #include "engine/model/Node.h"
 #include "engine/model/Progress.h"
 #include "engine/model/Url.h"
@@ -191,11 +192,10 @@ std::vector<ExternalLink> EExternalCollector::Finish() {
     return links;
 }
 
-bool GatherExternalLinks(EHtmlNode* const* pages, std::size_t count,
-                         std::vector<ExternalLink>& links, GUIProgress* progress) {
+bool GatherExternalLinks(ENode* root, std::vector<ExternalLink>& links, GUIProgress* progress) {
     EExternalCollector collector;
-    for (std::size_t i = 0; i < count; ++i) {
-        EHtmlNode& page = *pages[i];
+    for (EHtmlNode* each : PagesBelow(root)) {
+        EHtmlNode& page = *each;
         if (progress) {
             bool cancel = false;
             progress->SetFolder(page.GetPath(), &cancel);
@@ -214,18 +214,7 @@ bool ValidMailto(std::string_view url) {
     std::string_view rest = url.substr(std::min<std::size_t>(7, url.size()));  // "mailto:"
     rest = rest.substr(0, rest.find('?'));
     if (rest.empty()) return false;
-    std::string decoded;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        int value = 0;
-        if (rest[i] == '%' && i + 2 < rest.size() &&
-            std::from_chars(rest.data() + i + 1, rest.data() + i + 3, value, 16).ptr ==
-                rest.data() + i + 3) {
-            decoded += static_cast<char>(value);
-            i += 2;
-        } else {
-            decoded += rest[i];
-        }
-    }
+    const std::string decoded = DecodeUrl(rest);
     std::string_view list = decoded;
     while (true) {
         const std::size_t comma = list.find(',');

@@ -16,6 +16,7 @@
 namespace tw {
 
 class EHtmlNode;
+class ENode;
 class GUIProgress;
 struct EUrl;
 
@@ -136,10 +137,9 @@ class EExternalCollector {
     std::map<std::string, std::vector<Seen>> byPage_;
 };
 
-// Parses every page of a loaded site for its external URLs (the window's sites keep no URL
-// lists); false when cancelled.
-bool GatherExternalLinks(EHtmlNode* const* pages, std::size_t count,
-                         std::vector<ExternalLink>& links, GUIProgress* progress);
+// Parses every page below `root` (a loaded site's) for its external URLs (the window's sites
+// keep no URL lists); false when cancelled.
+bool GatherExternalLinks(ENode* root, std::vector<ExternalLink>& links, GUIProgress* progress);
 
 // "re:"-free syntax check of a mailto: URL's addresses ("mailto:a@b.org,c@d.net?subject=x").
 bool ValidMailto(std::string_view url);

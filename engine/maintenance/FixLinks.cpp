@@ -73,12 +73,7 @@ std::vector<EHtmlNode*> ESiteFixLinksCommand::PagesToSearch() const {
             if (auto* page = dynamic_cast<EHtmlNode*>(it->second.page)) pages.push_back(page);
         if (!pages.empty()) return pages;
     }
-    if (!site_->Root()) return pages;
-    TIterPreOrderTyped it(site_->Root());
-    for (it.First(); !it.IsDone(); it.Next())
-        if (auto* page = dynamic_cast<EHtmlNode*>(it.CurrentItem()); page && page->IsLinkSource())
-            pages.push_back(page);
-    return pages;
+    return PagesBelow(site_->Root());
 }
 
 std::vector<Splice> ESiteFixLinksCommand::SplicesFor(EHtmlNode& page,
@@ -244,12 +239,7 @@ std::vector<EHtmlNode*> ESiteFixRedirectsCommand::PagesToSearch() const {
     for (const std::string& path : pages_)
         if (auto* page = dynamic_cast<EHtmlNode*>(site_->FindExactNode(path)))
             pages.push_back(page);
-    if (!pages_.empty() || !site_->Root()) return pages;
-    TIterPreOrderTyped it(site_->Root());
-    for (it.First(); !it.IsDone(); it.Next())
-        if (auto* page = dynamic_cast<EHtmlNode*>(it.CurrentItem()); page && page->IsLinkSource())
-            pages.push_back(page);
-    return pages;
+    return pages_.empty() ? PagesBelow(site_->Root()) : pages;
 }
 
 std::vector<Splice> ESiteFixRedirectsCommand::SplicesFor(EHtmlNode& page,

@@ -184,4 +184,14 @@ std::vector<ENode*> NodesBelow(ENode* node) {
     return nodes;
 }
 
+std::vector<EHtmlNode*> PagesBelow(ENode* node) {
+    std::vector<EHtmlNode*> pages;
+    if (!node) return pages;
+    TIterPreOrderTyped it(node);
+    for (it.First(); !it.IsDone(); it.Next())
+        if (auto* page = dynamic_cast<EHtmlNode*>(it.CurrentItem()); page && page->IsLinkSource())
+            pages.push_back(page);
+    return pages;
+}
+
 }  // namespace tw

@@ -16,6 +16,7 @@
 namespace tw {
 
 class ENode;
+class EHtmlNode;
 
 template <typename T>
 class IIterator {
@@ -181,5 +182,7 @@ class TIterBreadthCyclic2 : public TIterBreadthCyclic {
 
 // The node and every node below it (a folder's whole subtree), in pre-order.
 std::vector<ENode*> NodesBelow(ENode* node);
+// The pages below a node whose links are read (HTML files and stylesheets), in pre-order.
+std::vector<EHtmlNode*> PagesBelow(ENode* node);
 
 }  // namespace tw
