@@ -183,12 +183,25 @@ class HostQueues {
         --h.active;
         List(h);
     }
+    // A host that cannot be reached: its waiting jobs, handed back to be answered alike.
+    std::vector<std::size_t> Close(const std::string& host) {
+        Host& h = hosts_[host];
+        h.closed = true;
+        std::vector<std::size_t> jobs(h.pending.begin(), h.pending.end());
+        h.pending.clear();
+        return jobs;
+    }
+    bool Closed(const std::string& host) const {
+        const auto it = hosts_.find(host);
+        return it != hosts_.end() && it->second.closed;
+    }
 
   private:
     struct Host {
         std::deque<std::size_t> pending;
         int active = 0;
         bool listed = false;
+        bool closed = false;
     };
     void List(Host& h) {
         if (h.listed || h.pending.empty() || h.active >= perHost_) return;
@@ -227,14 +240,14 @@ class Run {
     }
 
     void Go(const std::function<bool()>& cancelled) {
-        std::size_t left = jobs_.size();
+        left_ = jobs_.size();
         int active = 0;
-        while (left > 0 && !cancelled()) {
+        while (left_ > 0 && !cancelled()) {
             const Clock::time_point now = Clock::now();
             while (!later_.empty() && later_.top().first <= now) {
                 const std::size_t j = later_.top().second;
                 later_.pop();
-                queues_.Add(j, jobs_[j].host);
+                Queue(jobs_[j]);
             }
             while (active < std::max(1, settings_.parallel)) {
                 const std::optional<std::size_t> j = queues_.Next();
@@ -253,7 +266,7 @@ class Run {
                 curl_multi_remove_handle(multi_.get(), message->easy_handle);
                 --active;
                 queues_.Done(job->host);
-                if (Finished(*job, result)) --left;
+                Finished(*job, result);
                 idle_.push_back(std::move(job->transfer));
             }
             curl_multi_poll(multi_.get(), nullptr, 0, WaitMs(), nullptr);
@@ -298,8 +311,8 @@ class Run {
         curl_multi_add_handle(multi_.get(), easy);
     }
 
-    // True when the job has its answer; otherwise it is queued again (now or later).
-    bool Finished(Job& job, CURLcode result) {
+    // The job gets its answer, or is queued again (now or later).
+    void Finished(Job& job, CURLcode result) {
         if (result == CURLE_WRITE_ERROR && job.stopped) result = CURLE_OK;
         if (result != CURLE_OK) {
             if (Transient(result) && job.attempt < settings_.retries) return Retry(job, -1);
@@ -307,6 +320,15 @@ class Run {
             answer.error = Classify(result);
             const char* error = job.transfer->error;
             answer.detail = error[0] ? error : curl_easy_strerror(result);
+            // A host that has no address, refuses, fails its TLS or never connects answers
+            // its other links the same: they are not asked one by one (a site with a thousand
+            // links to a host that is down would wait a time-out for each).
+            curl_off_t connected = 0;
+            curl_easy_getinfo(job.transfer->easy.get(), CURLINFO_CONNECT_TIME_T, &connected);
+            if (answer.error != TransferError::Failed && connected == 0) {
+                for (std::size_t other : queues_.Close(job.host)) Answer(jobs_[other], answer);
+                hostAnswers_[job.host] = answer;
+            }
             return Answer(job, std::move(answer));
         }
         long code = 0;
@@ -325,8 +347,7 @@ class Run {
         if (!job.get && code >= 400 && code != 429 && code != 502 && code != 503) {
             job.get = true;
             job.attempt = 0;
-            queues_.Add(job.index, job.host);
-            return false;
+            return Queue(job);
         }
         HttpAnswer answer;
         answer.code = static_cast<int>(code);
@@ -337,7 +358,7 @@ class Run {
         return Answer(job, std::move(answer));
     }
 
-    bool Redirect(Job& job, int code, const char* location) {
+    void Redirect(Job& job, int code, const char* location) {
         if (++job.redirects > settings_.maxRedirects) {
             HttpAnswer answer;
             answer.error = TransferError::Failed;
@@ -360,23 +381,27 @@ class Run {
         job.host = HostKey(job.url);
         job.get = job.WantsBody();
         job.attempt = 0;
-        queues_.Add(job.index, job.host);
-        return false;
+        Queue(job);
+    }
+
+    // Queued to its host, or answered at once when the host could not be reached before.
+    void Queue(Job& job) {
+        if (!queues_.Closed(job.host)) return queues_.Add(job.index, job.host);
+        Answer(job, hostAnswers_[job.host]);
     }
 
     // Again after `delayMs` (negative: 0.5 s doubled with each attempt).
-    bool Retry(Job& job, long long delayMs) {
+    void Retry(Job& job, long long delayMs) {
         if (delayMs < 0) delayMs = 500LL << job.attempt;
         ++job.attempt;
         later_.emplace(Clock::now() + std::chrono::milliseconds(delayMs), job.index);
-        return false;
     }
 
-    bool Answer(Job& job, HttpAnswer answer) {
+    void Answer(Job& job, HttpAnswer answer) {
         job.body.clear();
         job.body.shrink_to_fit();
+        --left_;
         answered_(job.index, std::move(answer));
-        return true;
     }
 
     // The poll wakes at the next retry's time, and often enough to see a cancel.
@@ -397,6 +422,8 @@ class Run {
     HostQueues queues_;
     std::vector<Job> jobs_;  // never resized: the library holds pointers to them
     std::vector<std::unique_ptr<Transfer>> idle_;
+    std::size_t left_ = 0;                                     // jobs not answered yet
+    std::unordered_map<std::string, HttpAnswer> hostAnswers_;  // of hosts that were closed
     std::priority_queue<Timed, std::vector<Timed>, std::greater<>> later_;
     std::string userAgent_;
 };

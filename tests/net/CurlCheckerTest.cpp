@@ -106,11 +106,16 @@ TEST_F(CurlCheckerTest, EachKindOfAnswerIsJudged) {
 }
 
 TEST_F(CurlCheckerTest, RefusedConnectionsAndAcceptedCodes) {
-    // Port 1 of the loopback address: nobody listens there.
-    std::vector<ExternalLink> links = Check({"http://127.0.0.1:1/", server_->Url("/forbidden")});
-    EXPECT_EQ(links[0].status, ExternalStatus::Refused);
-    EXPECT_EQ(links[1].status, ExternalStatus::Broken);
-    EXPECT_EQ(links[1].code, 403);
+    // Port 1 of the loopback address: nobody listens there. Its links after the first few are
+    // answered from theirs, each link with an answer of its own.
+    std::vector<std::string> urls = {server_->Url("/forbidden")};
+    for (int i = 0; i < 12; ++i) urls.push_back("http://127.0.0.1:1/" + std::to_string(i));
+    settings_.perHost = 2;
+    std::vector<ExternalLink> links = Check(urls);
+    EXPECT_EQ(links[0].status, ExternalStatus::Broken);
+    EXPECT_EQ(links[0].code, 403);
+    for (std::size_t i = 1; i < links.size(); ++i)
+        EXPECT_EQ(links[i].status, ExternalStatus::Refused) << links[i].url;
     settings_.accept = {{200, 299}, {403, 403}};
     links = Check({server_->Url("/forbidden")});
     EXPECT_EQ(links[0].status, ExternalStatus::Ok);
