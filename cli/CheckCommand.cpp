@@ -248,6 +248,9 @@ int RunCheck(int argc, char** argv) {
              .starts_with(std::string(StripTrailingSep(Absolute(site->GetDirectory()))) + kPathSep))
         return Fail("home page " + site->GetHomePage() + " lies outside " + site->GetDirectory());
 
+    // A defined site's settings file is read here, not at its load: it may ask for the
+    // network, which the load must know of.
+    LoadSiteFileRules(*site);
     const bool external = options.external.value_or(site->checkExternal.value_or(false));
     if (external && !options.externalOptions.Settle(*site, problem)) return Fail(problem);
     EExternalCollector externalUrls;
