@@ -32,6 +32,7 @@
 #include "engine/html/UrlText.h"
 #include "engine/maintenance/ExternalLinks.h"
 #include "engine/maintenance/Orphans.h"
+#include "engine/maintenance/Relink.h"
 #include "engine/model/Iterators.h"
 #include "engine/model/SiteLoader.h"
 #include "engine/model/Traverse.h"
@@ -288,6 +289,8 @@ int RunCheck(int argc, char** argv) {
         return Cancelled();
     }
 
+    // What the site's files are now: a move made by another program after this can be told.
+    RememberSiteFiles(*site);
     if (site->IsWholeSite() && site->Root()) {
         EGatherOrphans gather(*site, options.totalOrphans || site->totalOrphans.value_or(false));
         TTraverse<TIterPreOrderTyped>(site->Root(), gather).Run("", 50);

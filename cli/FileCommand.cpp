@@ -27,6 +27,7 @@
 #include "engine/commands/SiteCommands.h"
 #include "engine/commands/WriteAhead.h"
 #include "engine/maintenance/FixLinks.h"
+#include "engine/maintenance/Relink.h"
 #include "engine/model/SiteLoader.h"
 #include "engine/model/SiteRegistry.h"
 #include "engine/services/ConsoleServices.h"
@@ -263,9 +264,12 @@ int Redo(const Options& o, std::vector<JournalEntry>& entries, const std::string
     std::unique_ptr<ECommand> command = CommandFromLine(line);
     const bool fix = line.starts_with("ESiteFixLinksCommand");
     const bool redirects = line.starts_with("ESiteFixRedirectsCommand");
-    if (!command && !fix && !redirects) return Fail(o.verb, "the journal cannot be read");
+    const bool relink = line.starts_with("ESiteRelinkCommand");
+    if (!command && !fix && !redirects && !relink)
+        return Fail(o.verb, "the journal cannot be read");
     Options again = o;
     again.verb = fix || redirects                          ? "fix"
+                 : relink                                  ? "relink"
                  : line.starts_with("EMoveOrphansCommand") ? "orphans"
                  : line.starts_with("ESiteMoveCommand")    ? "mv"
                  : line.starts_with("ESiteRenameCommand")  ? "rename"
@@ -298,6 +302,10 @@ int Redo(const Options& o, std::vector<JournalEntry>& entries, const std::string
         std::vector<std::string> pages;
         for (const auto& page : it->pages) pages.push_back(page.path);
         command = std::make_unique<ESiteFixRedirectsCommand>(site, read.Moves(), pages);
+    } else if (relink) {
+        ESiteRelinkCommand read(nullptr, {});
+        if (!read.Deserialize(line)) return Fail(o.verb, "the journal cannot be read");
+        command = std::make_unique<ESiteRelinkCommand>(site, read.Moves());
     }
     EWriteAhead::Scope record(command->Serialize());
     if (!record.Ok()) return NoRecord(o.verb);
@@ -616,10 +624,13 @@ std::string CommandNameOf(const std::string& line) {
     } else {
         ESiteFixLinksCommand fix(nullptr, nullptr, "", "", true);
         ESiteFixRedirectsCommand redirects(nullptr, {});
+        ESiteRelinkCommand relink(nullptr, {});
         if (fix.Deserialize(bare))
             name = fix.GetName();
         else if (redirects.Deserialize(bare))
             name = redirects.GetName();
+        else if (relink.Deserialize(bare))
+            name = relink.GetName();
     }
     return undo ? "undo of " + name : name;
 }
@@ -767,6 +778,7 @@ int RunJournaled(const std::string& verb, const std::string& format, EAppSite& s
     entry.time = std::time(nullptr);
     const bool ok = RunCommand(*command, site, report, entry, reversed);
     if (reversed) return Reversed(o.verb);
+    RememberSiteFiles(site);
     if (!report.done.empty() || !report.pages.empty()) {
         // Without its entry the command could never be undone: it is reversed instead.
         if (!ECommandJournal().Add(std::move(entry))) {

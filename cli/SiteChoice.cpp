@@ -17,6 +17,7 @@
 #include "core/strings/PathText.h"
 #include "engine/commands/SiteLock.h"
 #include "engine/html/UrlText.h"
+#include "engine/maintenance/Relink.h"
 #include "engine/model/SiteLoader.h"
 #include "engine/model/SiteRegistry.h"
 #include "engine/services/Browse.h"
@@ -276,6 +277,8 @@ EAppSite* OpenSite(const SiteOptions& where, const std::string& first, std::stri
                       : "cancelled";
         return nullptr;
     }
+    // What the site's files are now: a move made by another program after this can be told.
+    RememberSiteFiles(*adopted);
     return adopted;
 }
 

@@ -13,6 +13,7 @@
 #include "cli/LinksCommand.h"
 #include "cli/MaintenanceCommand.h"
 #include "cli/RecoverCommand.h"
+#include "cli/RelinkCommand.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ void PrintHelp() {
         "  undo, redo      undo or redo the last command (history lists them)\n"
         "  orphans         list the files no page reaches; --trash or --move-to removes them\n"
         "  fix URL NEW     give a broken link a new target in every page (--suggest: targets)\n"
+        "  relink [DIR]    give links to files moved by other programs the files' new places\n"
         "  ignore URL...   keep broken links on the site's ignore list (--list, --remove)\n"
         "  report          write the site's statistics report (-o FILE.html, --open)\n"
         "  overview        count the site's files, links, broken links and orphans\n"
@@ -50,6 +52,7 @@ int Dispatch(const std::string& verb, int argc, char** argv) {
     if (verb == "links") return tw::cli::RunLinks(argc, argv);
     if (verb == "recover") return tw::cli::RunRecover(argc, argv);
     if (verb == "init") return tw::cli::RunInit(argc, argv);
+    if (verb == "relink") return tw::cli::RunRelink(argc, argv);
     if (tw::cli::IsMaintenanceCommand(verb.c_str()))
         return tw::cli::RunMaintenanceCommand(verb.c_str(), argc, argv);
     if (tw::cli::IsFileCommand(verb.c_str()))

@@ -363,7 +363,8 @@ class Run {
             HttpAnswer answer;
             answer.error = TransferError::Failed;
             answer.code = code;
-            answer.detail = "more than " + std::to_string(settings_.maxRedirects) + " redirects";
+            answer.detail =
+                std::string("more than ") + std::to_string(settings_.maxRedirects) + " redirects";
             return Answer(job, std::move(answer));
         }
         if (!IsHttp(location)) {

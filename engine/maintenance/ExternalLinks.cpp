@@ -130,10 +130,14 @@ std::string ExternalSummary(const std::vector<ExternalLink>& links, bool cancell
                        count(ExternalStatus::PermanentRedirect) + " moved permanently, " +
                        count(ExternalStatus::TemporaryRedirect) + " redirected, " +
                        count(ExternalStatus::Skipped) + " ignored";
-    if (cached) text += "; " + std::to_string(cached) + " answered from the cache";
+    if (cached) {
+        text += "; ";
+        text += std::to_string(cached);
+        text += " answered from the cache";
+    }
     if (cancelled)
-        text +=
-            "\nThe check was cancelled: " + count(ExternalStatus::Unchecked) + " were not checked";
+        text += std::string("\nThe check was cancelled: ") + count(ExternalStatus::Unchecked) +
+                " were not checked";
     return text;
 }
 
@@ -263,7 +267,7 @@ bool ParseAcceptList(std::string_view text, std::vector<std::pair<int, int>>& ra
             lowEnd.ptr != lowText.data() + lowText.size() || highEnd.ec != std::errc{} ||
             highEnd.ptr != highText.data() + highText.size() || low < 100 || high > 999 ||
             low > high) {
-            error = "\"" + std::string(item) +
+            error = std::string("\"") + std::string(item) +
                     "\" is not a status code or a range of them (such as 200..299)";
             return false;
         }

@@ -2,6 +2,8 @@
 #include "engine/maintenance/FixLinks.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "core/strings/CaseFold.h"
 #include "core/strings/PathText.h"
@@ -76,15 +78,15 @@ std::vector<EHtmlNode*> ESiteFixLinksCommand::PagesToSearch() const {
     return PagesBelow(site_->Root());
 }
 
-std::vector<Splice> ESiteFixLinksCommand::SplicesFor(EHtmlNode& page,
-                                                     const std::string& content) const {
+std::vector<Splice> EPageLinksCommand::RetargetLinks(
+    EHtmlNode& page, const std::string& content,
+    const std::function<std::string(const std::string& sitePath)>& targetOf) const {
     std::vector<Splice> splices;
     page.ClearTags();
     page.ClearUrls();
     if (!WasRead(page.ParseUrlsOf(content, nullptr))) return splices;
     const UrlContext context = UrlContext::Of(page);
     const std::string& siteDir = site_->GetDirectory();
-    const std::string target = ResolveToFilePath(toUrl_, siteDir, siteDir);
     std::string base = page.GetDirectory();
     for (const EUrl& url : page.Urls()) {
         if (url.IsExternal() || url.end >= content.size()) continue;
@@ -95,13 +97,24 @@ std::vector<Splice> ESiteFixLinksCommand::SplicesFor(EHtmlNode& page,
                 base = BaseFolder(local, ResolveToFilePath(local, page.GetDirectory(), siteDir));
             continue;
         }
-        if (local.empty() || !EqualsNoCase(SiteRelativeUrlPath(page, url.text), fromUrl_)) continue;
+        if (local.empty()) continue;
+        const std::string target = targetOf(SiteRelativeUrlPath(page, url.text));
+        if (target.empty()) continue;
         splices.push_back(
             {url.start, url.end + 1, UrlTextFor(url, local, content, base, target, siteDir)});
     }
     page.ClearTags();
     page.ClearUrls();
     return splices;
+}
+
+std::vector<Splice> ESiteFixLinksCommand::SplicesFor(EHtmlNode& page,
+                                                     const std::string& content) const {
+    const std::string& siteDir = site_->GetDirectory();
+    const std::string target = ResolveToFilePath(toUrl_, siteDir, siteDir);
+    return RetargetLinks(page, content, [&](const std::string& path) {
+        return EqualsNoCase(path, fromUrl_) ? target : std::string();
+    });
 }
 
 std::vector<EPageLinksCommand::PagePreview> EPageLinksCommand::Preview() const {
@@ -159,6 +172,78 @@ void ESiteFixLinksCommand::Refresh(const std::vector<EHtmlNode*>& rewritten) {
     EChanges::Instance().OrphansChanged();
 }
 
+// ---- ESiteRelinkCommand ----
+
+ESiteRelinkCommand::ESiteRelinkCommand(EAppSite* site, std::vector<Move> moves)
+    : EPageLinksCommand(site), moves_(std::move(moves)) {}
+
+std::string ESiteRelinkCommand::GetName() const {
+    return moves_.size() == 1
+               ? "relink \"" + moves_.front().from + "\""
+               : std::string("relink ") + std::to_string(moves_.size()) + " moved files";
+}
+
+std::string ESiteRelinkCommand::Serialize() const {
+    std::vector<std::string> fields;
+    for (const Move& move : moves_) fields.insert(fields.end(), {move.from, move.to, move.page});
+    return Joined(GetClassName(), fields);
+}
+
+bool ESiteRelinkCommand::Deserialize(std::string_view line) {
+    std::vector<std::string> fields = FieldsOf(line);
+    if (fields.size() < 4 || (fields.size() - 1) % 3 != 0) return false;
+    moves_.clear();
+    for (std::size_t i = 1; i + 2 < fields.size(); i += 3)
+        moves_.push_back({fields[i], fields[i + 1], fields[i + 2]});
+    return true;
+}
+
+std::vector<EHtmlNode*> ESiteRelinkCommand::PagesToSearch() const {
+    // The pages whose links to the old places are broken now, each once.
+    std::vector<EHtmlNode*> pages;
+    std::set<EHtmlNode*> seen;
+    for (const Move& move : moves_) {
+        auto [from, to] = site_->brokenLinks.equal_range(move.from);
+        for (auto it = from; it != to; ++it)
+            if (auto* page = dynamic_cast<EHtmlNode*>(it->second.page);
+                page && seen.insert(page).second)
+                pages.push_back(page);
+    }
+    return pages;
+}
+
+std::vector<Splice> ESiteRelinkCommand::SplicesFor(EHtmlNode& page,
+                                                   const std::string& content) const {
+    const std::string& siteDir = site_->GetDirectory();
+    // Looked up, not searched: a moved folder makes a pair for each of its files. The pairs
+    // of this page come first.
+    const std::string self = site_->SiteRelativePath(&page);
+    std::map<std::string, std::string_view, NoCaseLess> targets, own;
+    for (const Move& move : moves_) {
+        if (move.page.empty())
+            targets.emplace(move.from, move.to);
+        else if (move.page == self)
+            own.emplace(move.from, move.to);
+    }
+    return RetargetLinks(page, content, [&](const std::string& path) {
+        if (const auto it = own.find(path); it != own.end())
+            return ResolveToFilePath(it->second, siteDir, siteDir);
+        if (const auto it = targets.find(path); it != targets.end())
+            return ResolveToFilePath(it->second, siteDir, siteDir);
+        return std::string();
+    });
+}
+
+void ESiteRelinkCommand::Refresh(const std::vector<EHtmlNode*>& rewritten) {
+    for (EHtmlNode* page : rewritten) site_->RefreshPageLinks(page);
+    for (const Move& move : moves_)
+        for (const std::string& url : {move.to, move.from})
+            if (ENode* node = site_->FindNode(
+                    ResolveToFilePath(url, site_->GetDirectory(), site_->GetDirectory())))
+                site_->ReevaluateReachability(node);
+    EChanges::Instance().OrphansChanged();
+}
+
 // ---- ESiteFixRedirectsCommand ----
 
 namespace {
@@ -212,8 +297,9 @@ ESiteFixRedirectsCommand::ESiteFixRedirectsCommand(EAppSite* site, std::vector<M
     : EPageLinksCommand(site), moves_(std::move(moves)), pages_(std::move(pages)) {}
 
 std::string ESiteFixRedirectsCommand::GetName() const {
-    return moves_.size() == 1 ? "fix moved link \"" + moves_.front().from + "\""
-                              : "fix " + std::to_string(moves_.size()) + " moved links";
+    return moves_.size() == 1
+               ? "fix moved link \"" + moves_.front().from + "\""
+               : std::string("fix ") + std::to_string(moves_.size()) + " moved links";
 }
 
 std::string ESiteFixRedirectsCommand::Serialize() const {

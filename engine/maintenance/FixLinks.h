@@ -6,6 +6,7 @@
 // root-relative one the new path as entered, an absolute one the site's server before it.
 // Fragments and queries stay. Undo gives every page its bytes back.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,11 @@ class EPageLinksCommand : public ECommand {
     virtual std::vector<Splice> SplicesFor(EHtmlNode& page, const std::string& content) const = 0;
     // After the pages were written (`rewritten`, empty after an undo): the site's web told.
     virtual void Refresh(const std::vector<EHtmlNode*>& /*rewritten*/) {}
+    // The splices that give local links a new target, each keeping its form: `targetOf` takes
+    // a link's path from the site's root and gives the file it is to lead to (empty: none).
+    std::vector<Splice> RetargetLinks(
+        EHtmlNode& page, const std::string& content,
+        const std::function<std::string(const std::string& sitePath)>& targetOf) const;
 
     EAppSite* site_;
     std::vector<PageChange> changes_;
@@ -77,6 +83,33 @@ class ESiteFixLinksCommand : public EPageLinksCommand {
     EHtmlNode* file_;
     std::string fromUrl_, toUrl_;
     bool allFiles_;
+};
+
+// Links to files moved by other programs (mv, git mv, a file manager) are given the files'
+// new places: each pair is a link's old path from the site's root and the new one. Undone as
+// a fix is.
+class ESiteRelinkCommand : public EPageLinksCommand {
+  public:
+    struct Move {
+        std::string from, to;  // paths from the site's root ("/a/b.html")
+        // For a page that moved itself: its own relative links, which now resolve from its
+        // new folder, in this page only ("": every page).
+        std::string page = {};
+    };
+    ESiteRelinkCommand(EAppSite* site, std::vector<Move> moves);
+    std::string GetName() const override;
+    std::string Serialize() const override;
+    bool Deserialize(std::string_view line) override;
+    std::string GetClassName() const override { return "ESiteRelinkCommand"; }
+    const std::vector<Move>& Moves() const { return moves_; }
+
+  protected:
+    std::vector<EHtmlNode*> PagesToSearch() const override;
+    std::vector<Splice> SplicesFor(EHtmlNode& page, const std::string& content) const override;
+    void Refresh(const std::vector<EHtmlNode*>& rewritten) override;
+
+  private:
+    std::vector<Move> moves_;
 };
 
 // Links to other servers that answered with a permanent redirect are given the address they

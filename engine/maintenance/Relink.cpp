@@ -1,0 +1,347 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "engine/maintenance/Relink.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <optional>
+#include <set>
+#include <string_view>
+
+#include "core/platform/FileUtils.h"
+#include "core/platform/ProgramFolders.h"
+#include "core/platform/Shell.h"
+#include "core/platform/WholeFile.h"
+#include "core/strings/CaseFold.h"
+#include "core/strings/PathText.h"
+#include "engine/html/UrlText.h"
+#include "engine/model/Iterators.h"
+#include "engine/model/Node.h"
+#include "engine/model/Site.h"
+
+namespace tw {
+namespace {
+
+constexpr std::string_view kHeader = "# tidewright files 1";
+
+// Lines of NUL-separated output.
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t end = std::min(text.find(separator, from), text.size());
+        if (end > from) parts.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
+    return parts;
+}
+
+// What git knows of the moves below the site's folder, when it lies in a work tree: renames
+// it detected among staged changes, and files gone from the index's places whose content now
+// stands in files git does not track yet (a plain mv).
+void AddGitMoves(const std::string& siteDir, std::map<std::string, std::set<std::string>>& moves) {
+    std::optional<std::string> top =
+        RunCapture({"git", "-C", siteDir, "rev-parse", "--show-toplevel"});
+    if (!top) return;
+    while (!top->empty() && (top->back() == '\n' || top->back() == '\r')) top->pop_back();
+    const std::string site(StripTrailingSep(siteDir));
+    const std::string realSite = RealPath(site);
+    if (!realSite.starts_with(*top)) return;
+    const std::string prefix = realSite.substr(top->size());  // "" or "/sub/site"
+    // A path of the work tree as a path of the site ("/a.html"), or empty outside it.
+    const auto inSite = [&](const std::string& path) -> std::string {
+        const std::string full = "/" + path;
+        if (!full.starts_with(prefix + "/")) return {};
+        return full.substr(prefix.size());
+    };
+    const std::string pathspec = prefix.empty() ? "." : prefix.substr(1);
+    if (std::optional<std::string> status =
+            RunCapture({"git", "-C", *top, "status", "--porcelain=v2", "-M", "-z",
+                        "--untracked-files=no", "--", pathspec})) {
+        // "2 XY sub mH mI mW hH hI Rscore PATH" NUL "ORIGINAL"
+        const std::vector<std::string> items = Split(*status, '\0');
+        for (std::size_t i = 0; i + 1 < items.size(); ++i) {
+            if (!items[i].starts_with("2 ")) continue;
+            std::size_t field = 0, at = 0;
+            while (field < 9 && at != std::string::npos) {
+                at = items[i].find(' ', at + 1);
+                ++field;
+            }
+            if (at == std::string::npos) continue;
+            const std::string to = inSite(items[i].substr(at + 1)), from = inSite(items[i + 1]);
+            if (!to.empty() && !from.empty()) moves[from].insert(to);
+            ++i;
+        }
+    }
+    // The index's content of files that are gone, against the content of untracked files.
+    std::map<std::string, std::vector<std::string>> goneByBlob;
+    if (std::optional<std::string> staged =
+            RunCapture({"git", "-C", *top, "ls-files", "-s", "-z", "--", pathspec})) {
+        for (const std::string& item : Split(*staged, '\0')) {
+            // "MODE BLOB STAGE\tPATH"
+            const std::size_t tab = item.find('\t');
+            const std::size_t space = item.find(' ');
+            if (tab == std::string::npos || space == std::string::npos) continue;
+            const std::string path = item.substr(tab + 1);
+            if (PathExists(*top + "/" + path)) continue;
+            goneByBlob[item.substr(space + 1, 40)].push_back(path);
+        }
+    }
+    if (goneByBlob.empty()) return;
+    std::optional<std::string> untracked = RunCapture(
+        {"git", "-C", *top, "ls-files", "-o", "--exclude-standard", "-z", "--", pathspec});
+    if (!untracked) return;
+    const std::vector<std::string> fresh = Split(*untracked, '\0');
+    for (std::size_t from = 0; from < fresh.size(); from += 256) {
+        std::vector<std::string> args = {"git", "-C", *top, "hash-object", "--"};
+        const std::size_t to = std::min(fresh.size(), from + 256);
+        args.insert(args.end(), fresh.begin() + static_cast<std::ptrdiff_t>(from),
+                    fresh.begin() + static_cast<std::ptrdiff_t>(to));
+        std::optional<std::string> hashes = RunCapture(args);
+        if (!hashes) continue;
+        const std::vector<std::string> lines = Split(*hashes, '\n');
+        for (std::size_t k = 0; k < lines.size() && from + k < to; ++k) {
+            const auto gone = goneByBlob.find(lines[k]);
+            if (gone == goneByBlob.end()) continue;
+            for (const std::string& path : gone->second) {
+                const std::string a = inSite(path), b = inSite(fresh[from + k]);
+                if (!a.empty() && !b.empty()) moves[a].insert(b);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::string FilesRecordPath(const ESite& site) {
+    return ProgramSubfolder("Config") + site.LinksKey() + "_files.tsv";
+}
+
+std::vector<FileMark> MarksOf(const EAppSite& site) {
+    std::vector<FileMark> marks;
+    if (!site.Root()) return marks;
+    const std::string& directory = site.GetDirectory();
+    for (ENode* node : NodesBelow(site.Root())) {
+        if (node == site.Root()) continue;
+        struct ::stat st;
+        if (::lstat(node->GetPath().c_str(), &st) != 0) continue;
+        marks.push_back({SiteRelativePathOf(node->GetPath(), directory),
+                         static_cast<std::uint64_t>(st.st_dev),
+                         static_cast<std::uint64_t>(st.st_ino),
+                         static_cast<std::uint64_t>(st.st_size), S_ISDIR(st.st_mode)});
+    }
+    return marks;
+}
+
+bool RememberSiteFiles(const EAppSite& site) {
+    std::vector<FileMark> marks = MarksOf(site);
+    // What the last record holds of a file that is now elsewhere stays: the next command
+    // must not wipe out the witness of a move made outside before it.
+    std::set<std::string> paths;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> inodes;
+    for (const FileMark& mark : marks) {
+        paths.insert(mark.path);
+        inodes.insert({mark.device, mark.inode});
+    }
+    for (FileMark& old : ReadSiteFiles(site))
+        if (!paths.count(old.path) && inodes.count({old.device, old.inode}))
+            marks.push_back(std::move(old));
+    std::string text(kHeader);
+    text += '\n';
+    for (const FileMark& mark : marks) {
+        // Path last: it is the only field that may hold a tab (never a line end: the load
+        // gives such names no node).
+        text += std::to_string(mark.device);
+        text += '\t';
+        text += std::to_string(mark.inode);
+        text += '\t';
+        text += std::to_string(mark.size);
+        text += mark.folder ? "\td\t" : "\tf\t";
+        text += mark.path;
+        text += '\n';
+    }
+    return WriteFileAtomically(FilesRecordPath(site), text, 0644);
+}
+
+std::vector<FileMark> ReadSiteFiles(const ESite& site) {
+    std::vector<FileMark> marks;
+    std::string text;
+    if (!ReadWholeFile(FilesRecordPath(site), text) || !text.starts_with(kHeader)) return marks;
+    for (const std::string& line : Split(text, '\n')) {
+        if (line.front() == '#') continue;
+        FileMark mark;
+        std::size_t at = 0;
+        bool ok = true;
+        for (std::uint64_t* field : {&mark.device, &mark.inode, &mark.size}) {
+            const std::size_t tab = line.find('\t', at);
+            ok = ok && tab != std::string::npos &&
+                 std::from_chars(line.data() + at, line.data() + tab, *field).ec == std::errc{};
+            at = tab + 1;
+        }
+        if (!ok || at + 2 > line.size()) continue;
+        mark.folder = line[at] == 'd';
+        mark.path = line.substr(at + 2);
+        marks.push_back(std::move(mark));
+    }
+    return marks;
+}
+
+std::vector<MovedOutside> FindMovesOutside(const EAppSite& site,
+                                           const std::vector<FileMark>& before) {
+    std::map<std::string, std::set<std::string>> moves;
+    const std::vector<FileMark> now = MarksOf(site);
+    std::set<std::string> nowPaths;
+    std::map<std::string, const FileMark*> beforeByPath;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<const FileMark*>> byInode;
+    for (const FileMark& mark : now) {
+        nowPaths.insert(mark.path);
+        byInode[{mark.device, mark.inode}].push_back(&mark);
+    }
+    for (const FileMark& mark : before) beforeByPath[mark.path] = &mark;
+    for (const FileMark& old : before) {
+        if (nowPaths.count(old.path)) continue;
+        const auto found = byInode.find({old.device, old.inode});
+        if (found == byInode.end()) continue;
+        for (const FileMark* candidate : found->second) {
+            // An inode is given again to the next new file: the same kind, and the same size
+            // or the same name, tell the same file.
+            // A place that held another file before is not where this one went.
+            const auto was = beforeByPath.find(candidate->path);
+            if ((was != beforeByPath.end() &&
+                 (was->second->device != old.device || was->second->inode != old.inode)) ||
+                candidate->folder != old.folder)
+                continue;
+            if (old.folder || candidate->size == old.size ||
+                PathName(candidate->path) == PathName(old.path))
+                moves[old.path].insert(candidate->path);
+        }
+    }
+    AddGitMoves(site.GetDirectory(), moves);
+    std::vector<MovedOutside> out;
+    for (auto& [from, to] : moves) out.push_back({from, {to.begin(), to.end()}});
+    return out;
+}
+
+namespace {
+
+// "/a/b" as the folder parts "a", "b".
+std::vector<std::string_view> Parts(std::string_view path) {
+    std::vector<std::string_view> parts;
+    std::size_t from = 0;
+    while (from < path.size()) {
+        const std::size_t slash = std::min(path.find('/', from), path.size());
+        if (slash > from) parts.push_back(path.substr(from, slash - from));
+        from = slash + 1;
+    }
+    return parts;
+}
+
+// The way from a folder to a path, as a relative URL would write it ("../c/d.html").
+std::string WayFrom(std::string_view folder, std::string_view path) {
+    const std::vector<std::string_view> a = Parts(folder), b = Parts(path);
+    std::size_t common = 0;
+    while (common < a.size() && common < b.size() && a[common] == b[common]) ++common;
+    std::string way;
+    for (std::size_t i = common; i < a.size(); ++i) way += "../";
+    for (std::size_t i = common; i < b.size(); ++i) {
+        way += b[i];
+        if (i + 1 < b.size()) way += '/';
+    }
+    return way;
+}
+
+class Planner {
+  public:
+    Planner(const EAppSite& site, const std::vector<MovedOutside>& moves) : site_(site) {
+        for (const MovedOutside& move : moves) {
+            byPlace_[move.from] = &move;
+            if (move.to.size() == 1) origins_[move.to.front()] = move.from;
+        }
+    }
+
+    // Where a thing at `path` now went, when one place is known: itself or a folder above.
+    // `several` receives the candidates when there are more.
+    std::optional<std::string> NewPlace(const std::string& link,
+                                        std::vector<std::string>* several = nullptr) const {
+        std::string path(StripTrailingSep(link));
+        std::string rest;
+        while (!path.empty()) {
+            if (const auto it = byPlace_.find(path); it != byPlace_.end()) {
+                const std::string tail = rest + (link.ends_with('/') && link.size() > 1 ? "/" : "");
+                if (it->second->to.size() != 1) {
+                    if (several)
+                        for (const std::string& to : it->second->to) several->push_back(to + tail);
+                    return std::nullopt;
+                }
+                // Below a moved folder, the file itself must be there (it may have moved
+                // again).
+                const std::string to = it->second->to.front() + tail;
+                if (!rest.empty() && !Exists(to)) return std::nullopt;
+                return to;
+            }
+            const std::size_t slash = path.rfind('/');
+            if (slash == std::string::npos || slash == 0) break;
+            rest = path.substr(slash) + rest;
+            path.resize(slash);
+        }
+        return std::nullopt;
+    }
+
+    // Where a page that is now at `path` was before, when it moved (or its folder did).
+    std::optional<std::string> OldPlace(const std::string& path) const {
+        std::string at = path, rest;
+        while (!at.empty()) {
+            if (const auto it = origins_.find(at); it != origins_.end()) return it->second + rest;
+            const std::size_t slash = at.rfind('/');
+            if (slash == std::string::npos || slash == 0) break;
+            rest = at.substr(slash) + rest;
+            at.resize(slash);
+        }
+        return std::nullopt;
+    }
+
+    bool Exists(const std::string& sitePath) const {
+        const std::string& dir = site_.GetDirectory();
+        return site_.FindNode(ResolveToFilePath(sitePath, dir, dir)) != nullptr;
+    }
+
+  private:
+    const EAppSite& site_;
+    std::map<std::string, const MovedOutside*, NoCaseLess> byPlace_;
+    std::map<std::string, std::string> origins_;  // new place -> old place
+};
+
+}  // namespace
+
+RelinkPlan PlanRelink(const EAppSite& site, const std::vector<MovedOutside>& moves) {
+    RelinkPlan plan;
+    const Planner planner(site, moves);
+    std::set<std::string, NoCaseLess> done;
+    for (const auto& [link, entry] : site.brokenLinks) {
+        // A page that moved itself: its relative links resolve from its new folder now; what
+        // they named from the old one is what they are to name (where that went, if it did).
+        const std::string page = entry.page ? site.SiteRelativePath(entry.page) : std::string();
+        if (const std::optional<std::string> old = planner.OldPlace(page)) {
+            const std::string meant = NormalizeUrlPath(
+                std::string(PathDirectory(*old)) + "/" + WayFrom(PathDirectory(page), link), '/');
+            std::string target =
+                planner.Exists(meant) ? meant : planner.NewPlace(meant).value_or("");
+            if (!target.empty()) {
+                if (link.ends_with('/') && !target.ends_with('/')) target += '/';
+                plan.moves.push_back({link, target, page});
+                continue;
+            }
+        }
+        if (!done.insert(link).second) continue;
+        std::vector<std::string> several;
+        if (const std::optional<std::string> to = planner.NewPlace(link, &several))
+            plan.moves.push_back({link, *to});
+        else if (!several.empty())
+            plan.ambiguous.emplace_back(link, std::move(several));
+    }
+    return plan;
+}
+
+}  // namespace tw

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+// Moves made by other programs (mv, git mv, a file manager) told afterwards, so that the links
+// they broke can be pointed at the files' new places. Two witnesses: what Tidewright last saw
+// of the site's files (each one's device, inode and size, kept after every load and command),
+// and, in a git work tree, git's own rename detection and the index's content of the files
+// that went.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/maintenance/FixLinks.h"
+
+namespace tw {
+
+class EAppSite;
+class ESite;
+
+// One file or folder of a site as Tidewright last saw it.
+struct FileMark {
+    std::string path;  // from the site's folder, with a leading separator: "/a/b.html"
+    std::uint64_t device = 0, inode = 0, size = 0;
+    bool folder = false;
+};
+
+// The record's file: NAME_files.tsv in the Config folder (NAME the site's links key).
+std::string FilesRecordPath(const ESite& site);
+// The site's files and folders as they are now (its tree's nodes, each looked up on disk).
+std::vector<FileMark> MarksOf(const EAppSite& site);
+// Writes the record of the site's files as they are now (keeping what the last record knew of
+// files that are now elsewhere); false when it could not.
+bool RememberSiteFiles(const EAppSite& site);
+// The record last written; empty when there is none.
+std::vector<FileMark> ReadSiteFiles(const ESite& site);
+
+// A file or folder gone from its place, and where it may have gone (one place: a move).
+struct MovedOutside {
+    std::string from;
+    std::vector<std::string> to;
+};
+// Compares `before` with the site as it is now; adds what git tells when the site is in a
+// git work tree. Paths as in FileMark.
+std::vector<MovedOutside> FindMovesOutside(const EAppSite& site,
+                                           const std::vector<FileMark>& before);
+
+struct RelinkPlan {
+    std::vector<ESiteRelinkCommand::Move> moves;  // broken links and their new targets
+    // Broken links whose file went to more than one candidate: listed, never guessed.
+    std::vector<std::pair<std::string, std::vector<std::string>>> ambiguous;
+};
+// The site's broken links that name a moved file's old place (or a place below a moved
+// folder), with the new place.
+RelinkPlan PlanRelink(const EAppSite& site, const std::vector<MovedOutside>& moves);
+
+}  // namespace tw
