@@ -3,7 +3,7 @@
 _tidewright() {
     local cur prev words cword
     _init_completion || return
-    local commands="check mv rename cp dup mkdir rm ln undo redo history orphans fix ignore
+    local commands="check mv rename cp dup mkdir rm ln undo redo history orphans fix relink ignore
                     report overview links recover init help"
     if ((cword == 1)); then
         mapfile -t COMPREPLY < <(compgen -W "$commands --help --version -V" -- "$cur")
