@@ -27,6 +27,7 @@
 #include "engine/commands/SiteCommands.h"
 #include "engine/commands/WriteAhead.h"
 #include "engine/maintenance/FixLinks.h"
+#include "engine/maintenance/Redirects.h"
 #include "engine/maintenance/Relink.h"
 #include "engine/model/SiteLoader.h"
 #include "engine/model/SiteRegistry.h"
@@ -41,6 +42,7 @@ struct Options {
     bool dryRun = false, force = false;
     std::string overwrite;
     std::string format = "text";
+    std::string redirects;  // mv, rename: the form of the redirects left behind
     std::vector<std::string> paths;
 };
 
@@ -651,8 +653,15 @@ int RunFileCommand(const char* verb, int argc, char** argv) {
     AddSiteOptions(app, o.where);
     AddWaitOption(app, o.where);
     app.add_option("--format", o.format, "text or json")->check(CLI::IsMember({"text", "json"}));
-    if (o.verb == "mv" || o.verb == "rename")
+    if (o.verb == "mv" || o.verb == "rename") {
         app.add_flag("--dry-run", o.dryRun, "change nothing; show the moves and the page diffs");
+        app.add_option("--redirects", o.redirects,
+                       "for a published site, leave redirects from the old places: htaccess "
+                       "(Redirect 301 rules in .htaccess), nginx (rewrite rules in "
+                       "redirects.conf), netlify (_redirects) or stub (a page at each old place "
+                       "that sends the browser on); undo takes them away")
+            ->check(CLI::IsMember({"htaccess", "nginx", "netlify", "stub"}));
+    }
     if (o.verb == "rm") {
         app.add_flag("--dry-run", o.dryRun,
                      "change nothing; show what would be trashed and which links would break");
@@ -754,11 +763,39 @@ int RunFileCommand(const char* verb, int argc, char** argv) {
         return DryRun(*site, moves);
     }
 
-    return RunJournaled(o.verb, o.format, *site, MakeCommand(o.verb, paths, sources, target));
+    RedirectFormat redirects{};
+    const bool leave = !o.redirects.empty();
+    if (leave && !RedirectFormatNamed(o.redirects, redirects))
+        return Fail(o.verb, "--redirects " + o.redirects +
+                                ": the forms are htaccess, nginx, netlify and stub");
+    return RunJournaled(o.verb, o.format, *site, MakeCommand(o.verb, paths, sources, target),
+                        leave ? &redirects : nullptr);
 }
 
+namespace {
+
+// The redirects left by a command go into its journal entry, so that its undo takes them
+// away: the files and folders made as items it made, the rules appended as a page's change.
+void Journal(const RedirectsLeft& left, JournalEntry& entry) {
+    ETransferJournal steps;
+    steps.Load(entry.steps);
+    for (const std::string& path : left.made) steps.NoteMade(path);
+    entry.steps = steps.Save();
+    for (const RedirectsLeft::Appended& added : left.appended)
+        entry.pages.push_back({added.path, added.stamp, {added.undo}, added.after});
+}
+
+// What was left taken away again, when the command itself is reversed.
+void TakeBack(const RedirectsLeft& left) {
+    for (const RedirectsLeft::Appended& added : left.appended)
+        RewritePage(added.path, {added.undo});
+    for (auto it = left.made.rbegin(); it != left.made.rend(); ++it) std::remove(it->c_str());
+}
+
+}  // namespace
+
 int RunJournaled(const std::string& verb, const std::string& format, EAppSite& site,
-                 std::unique_ptr<ECommand> command) {
+                 std::unique_ptr<ECommand> command, const RedirectFormat* redirects) {
     Options o;
     o.verb = verb;
     o.format = format;
@@ -778,11 +815,18 @@ int RunJournaled(const std::string& verb, const std::string& format, EAppSite& s
     entry.time = std::time(nullptr);
     const bool ok = RunCommand(*command, site, report, entry, reversed);
     if (reversed) return Reversed(o.verb);
+    RedirectsLeft left;
+    if (redirects && !report.done.empty()) {
+        left = LeaveRedirects(site, *redirects, report.done);
+        Journal(left, entry);
+        if (!left.problem.empty()) report.problems.push_back(left.problem);
+    }
     RememberSiteFiles(site);
     if (!report.done.empty() || !report.pages.empty()) {
         // Without its entry the command could never be undone: it is reversed instead.
         if (!ECommandJournal().Add(std::move(entry))) {
             const std::string why = std::strerror(errno);
+            if (command->IsUndoable()) TakeBack(left);
             if (command->IsUndoable() && command->Unexecute()) return JournalUnwritten(verb, why);
             report.problems.push_back("the undo journal " + ECommandJournal::DefaultPath() +
                                       " could not be written (" + why +
@@ -790,6 +834,15 @@ int RunJournaled(const std::string& verb, const std::string& format, EAppSite& s
         }
     }
     Print(o, site, report, ok);
+    if (left.rules > 0 && o.format == "text") {
+        if (redirects && *redirects == RedirectFormat::Stub)
+            std::printf("left %d redirect %s at the old places\n", left.rules,
+                        left.rules == 1 ? "page" : "pages");
+        else if (redirects)
+            std::printf("left %d %s in %s\n", left.rules,
+                        left.rules == 1 ? "redirect" : "redirects",
+                        std::string(RedirectFile(*redirects)).c_str());
+    }
     if (std::fflush(stdout) != 0) return kUsage;
     if (report.done.empty() && report.pages.empty()) return kUsage;
     return ok && report.problems.empty() && report.broken.empty() ? kDone : kProblems;

@@ -5,6 +5,7 @@
 #include <string>
 
 namespace tw {
+enum class RedirectFormat;
 class ECommand;
 class EAppSite;
 }  // namespace tw
@@ -20,8 +21,9 @@ bool IsFileCommand(const char* command);
 std::string CommandNameOf(const std::string& line);
 
 // Runs a command on a loaded site, prints what it did (`format`: text or json) and records it
-// in the journal for undo. Returns the exit status.
+// in the journal for undo; with `redirects`, leaves redirects from the old places of what it
+// moved (undone with it). Returns the exit status.
 int RunJournaled(const std::string& verb, const std::string& format, EAppSite& site,
-                 std::unique_ptr<ECommand> command);
+                 std::unique_ptr<ECommand> command, const RedirectFormat* redirects = nullptr);
 
 }  // namespace tw::cli

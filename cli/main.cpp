@@ -13,6 +13,7 @@
 #include "cli/LinksCommand.h"
 #include "cli/MaintenanceCommand.h"
 #include "cli/RecoverCommand.h"
+#include "cli/RedirectsCommand.h"
 #include "cli/RelinkCommand.h"
 
 namespace {
@@ -33,6 +34,7 @@ void PrintHelp() {
         "  orphans         list the files no page reaches; --trash or --move-to removes them\n"
         "  fix URL NEW     give a broken link a new target in every page (--suggest: targets)\n"
         "  relink [DIR]    give links to files moved by other programs the files' new places\n"
+        "  redirects [DIR] the redirects for what the site's history moved (htaccess, nginx...)\n"
         "  ignore URL...   keep broken links on the site's ignore list (--list, --remove)\n"
         "  report          write the site's statistics report (-o FILE.html, --open)\n"
         "  overview        count the site's files, links, broken links and orphans\n"
@@ -53,6 +55,7 @@ int Dispatch(const std::string& verb, int argc, char** argv) {
     if (verb == "recover") return tw::cli::RunRecover(argc, argv);
     if (verb == "init") return tw::cli::RunInit(argc, argv);
     if (verb == "relink") return tw::cli::RunRelink(argc, argv);
+    if (verb == "redirects") return tw::cli::RunRedirects(argc, argv);
     if (tw::cli::IsMaintenanceCommand(verb.c_str()))
         return tw::cli::RunMaintenanceCommand(verb.c_str(), argc, argv);
     if (tw::cli::IsFileCommand(verb.c_str()))

@@ -2,7 +2,7 @@
 # The COMMANDS section of tidewright(1): the help of every command, as the program prints it,
 # so that the manual page cannot drift from the program. Written as a help2man include file.
 # Run as: cmake -DTW=path/to/tidewright -DOUT=... -P ManCommands.cmake
-set(commands check mv rename cp dup mkdir rm ln undo redo history orphans fix relink ignore report
+set(commands check mv rename cp dup mkdir rm ln undo redo history orphans fix relink redirects ignore report
     overview links recover init)
 set(text "[COMMANDS]\n")
 foreach(command IN LISTS commands)

@@ -452,6 +452,12 @@ std::string RelativeUrl(const UrlContext& page, std::string_view targetPath) {
     return result;
 }
 
+std::string RelativeUrlFrom(std::string_view folder, std::string_view target) {
+    UrlContext place;
+    place.baseDirectory = WithSep(std::string(folder), '/');
+    return RelativeUrl(place, target);
+}
+
 std::string ServerUrl(std::string_view path, std::string_view server) {
     if (StartsWith(server, "http") || StartsWith(path, "http://"))
         return std::string(server) + std::string(path);

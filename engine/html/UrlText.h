@@ -52,6 +52,9 @@ std::string SiteRelativeDir(const UrlContext& page);
 std::string SiteRelativeBaseDir(const UrlContext& page, std::string_view directory = {});
 std::string SiteRelativeUrlPath(const UrlContext& page, std::string_view url);
 std::string RelativeUrl(const UrlContext& page, std::string_view target);
+// The relative URL from a folder to a path, both from the site's root: "/a/" to
+// "/b/c.html" is "../b/c.html".
+std::string RelativeUrlFrom(std::string_view folder, std::string_view target);
 std::string ServerUrl(std::string_view path, std::string_view server);
 
 // Page forms of the site-aware functions.

@@ -226,32 +226,6 @@ std::vector<MovedOutside> FindMovesOutside(const EAppSite& site,
 
 namespace {
 
-// "/a/b" as the folder parts "a", "b".
-std::vector<std::string_view> Parts(std::string_view path) {
-    std::vector<std::string_view> parts;
-    std::size_t from = 0;
-    while (from < path.size()) {
-        const std::size_t slash = std::min(path.find('/', from), path.size());
-        if (slash > from) parts.push_back(path.substr(from, slash - from));
-        from = slash + 1;
-    }
-    return parts;
-}
-
-// The way from a folder to a path, as a relative URL would write it ("../c/d.html").
-std::string WayFrom(std::string_view folder, std::string_view path) {
-    const std::vector<std::string_view> a = Parts(folder), b = Parts(path);
-    std::size_t common = 0;
-    while (common < a.size() && common < b.size() && a[common] == b[common]) ++common;
-    std::string way;
-    for (std::size_t i = common; i < a.size(); ++i) way += "../";
-    for (std::size_t i = common; i < b.size(); ++i) {
-        way += b[i];
-        if (i + 1 < b.size()) way += '/';
-    }
-    return way;
-}
-
 class Planner {
   public:
     Planner(const EAppSite& site, const std::vector<MovedOutside>& moves) : site_(site) {
@@ -325,7 +299,8 @@ RelinkPlan PlanRelink(const EAppSite& site, const std::vector<MovedOutside>& mov
         const std::string page = entry.page ? site.SiteRelativePath(entry.page) : std::string();
         if (const std::optional<std::string> old = planner.OldPlace(page)) {
             const std::string meant = NormalizeUrlPath(
-                std::string(PathDirectory(*old)) + "/" + WayFrom(PathDirectory(page), link), '/');
+                std::string(PathDirectory(*old)) + "/" + RelativeUrlFrom(PathDirectory(page), link),
+                '/');
             std::string target =
                 planner.Exists(meant) ? meant : planner.NewPlace(meant).value_or("");
             if (!target.empty()) {

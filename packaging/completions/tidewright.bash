@@ -3,7 +3,7 @@
 _tidewright() {
     local cur prev words cword
     _init_completion || return
-    local commands="check mv rename cp dup mkdir rm ln undo redo history orphans fix relink ignore
+    local commands="check mv rename cp dup mkdir rm ln undo redo history orphans fix relink redirects ignore
                     report overview links recover init help"
     if ((cword == 1)); then
         mapfile -t COMPREPLY < <(compgen -W "$commands --help --version -V" -- "$cur")
@@ -13,7 +13,8 @@ _tidewright() {
     case $prev in
         --site-dir | --move-to | --exclude) _filedir -d; return ;;
         --home | --html | -o | --output | --cacert) _filedir; return ;;
-        --format) mapfile -t COMPREPLY < <(compgen -W "text json sarif junit github html" -- "$cur"); return ;;
+        --format) mapfile -t COMPREPLY < <(compgen -W "text json sarif junit github html htaccess nginx netlify" -- "$cur"); return ;;
+        --redirects) mapfile -t COMPREPLY < <(compgen -W "htaccess nginx netlify stub" -- "$cur"); return ;;
         --overwrite) mapfile -t COMPREPLY < <(compgen -W "trash skip older rename" -- "$cur"); return ;;
         --site | --jobs | --drop | --server | --defaults | --page | --status | --accept | \
             --max-age | --timeout | --retries | --parallel | --per-host) return ;;

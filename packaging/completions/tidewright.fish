@@ -1,6 +1,6 @@
 # fish completion for tidewright: the commands, then each command's options as its own
 # --help lists them.
-set -l commands check mv rename cp dup mkdir rm ln undo redo history orphans fix relink ignore report overview links recover init help
+set -l commands check mv rename cp dup mkdir rm ln undo redo history orphans fix relink redirects ignore report overview links recover init help
 complete -c tidewright -f
 complete -c tidewright -n "not __fish_seen_subcommand_from $commands" -a check -d "Report broken links, orphans and syntax errors"
 complete -c tidewright -n "not __fish_seen_subcommand_from $commands" -a mv -d "Move items, rewriting every link to them"
@@ -16,6 +16,7 @@ complete -c tidewright -n "not __fish_seen_subcommand_from $commands" -a history
 complete -c tidewright -n "not __fish_seen_subcommand_from $commands" -a orphans -d "List, trash or move orphan files"
 complete -c tidewright -n "not __fish_seen_subcommand_from $commands" -a fix -d "Give a broken link a new target"
 complete -c tidewright -n "not __fish_seen_subcommand_from $commands" -a relink -d "Point links at files moved by other programs"
+complete -c tidewright -n "not __fish_seen_subcommand_from $commands" -a redirects -d "Print redirects for what the history moved"
 complete -c tidewright -n "not __fish_seen_subcommand_from $commands" -a ignore -d "Keep broken links on the ignore list"
 complete -c tidewright -n "not __fish_seen_subcommand_from $commands" -a report -d "Write a report of the site"
 complete -c tidewright -n "not __fish_seen_subcommand_from $commands" -a overview -d "Count files, links and problems"

@@ -106,3 +106,60 @@ TEST_F(RelinkCommandTest, AFileWithTwoCandidatesIsListedNotGuessed) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw {
+namespace {
+
+class RedirectsTest : public test::TestHome {
+  protected:
+    Run Tw(std::vector<std::string> args) {
+        args.insert(args.begin(), TW_CLI);
+        return RunProgram(args);
+    }
+};
+
+TEST_F(RedirectsTest, EachFormIsLeftByAMoveAndTakenAwayByItsUndo) {
+    struct Case {
+        const char* form;
+        const char* file;      // where the redirect goes
+        const char* expected;  // a line of it
+    };
+    const Case cases[] = {
+        {"htaccess", ".htaccess",
+         "Redirect 301 /~me/docs/old%20page.html /~me/new/old%20page.html\n"},
+        {"nginx", "redirects.conf",
+         "rewrite ^/~me/docs/old%20page\\.html$ /~me/new/old%20page.html permanent;\n"},
+        {"netlify", "_redirects", "/~me/docs/old%20page.html /~me/new/old%20page.html 301\n"},
+        {"stub", "docs/old page.html",
+         "<meta http-equiv=\"refresh\" content=\"0; url=../new/old%20page.html\">"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        const std::string site = MakeFolder(std::string("site-") + c.form);
+        WriteFile(std::string("site-") + c.form + "/index.html",
+                  "<a href=\"docs/old%20page.html\">old</a>\n");
+        WriteFile(std::string("site-") + c.form + "/docs/old page.html", "<p>old</p>\n");
+        MakeFolder(std::string("site-") + c.form + "/new");
+        // An .htaccess of the user's own takes the rules after its last line.
+        WriteFile(std::string("site-") + c.form + "/.htaccess", "RewriteEngine On");
+        const auto before = FilesBelow(site);
+        Run mv = Tw({"mv", "--site-dir", site, "--server", "example.org/~me",
+                     site + "/docs/old page.html", site + "/new/", "--redirects", c.form});
+        ASSERT_EQ(mv.status, 0) << mv.out;
+        EXPECT_NE(ReadFile(site + "/" + c.file).find(c.expected), std::string::npos)
+            << ReadFile(site + "/" + c.file);
+        if (std::string(c.form) == "htaccess") {
+            EXPECT_EQ(ReadFile(site + "/.htaccess"),
+                      "RewriteEngine On\nRedirect 301 /~me/docs/old%20page.html "
+                      "/~me/new/old%20page.html\n");
+        }
+        Run listed = Tw({"redirects", site, "--server", "example.org/~me"});
+        EXPECT_EQ(listed.out, "Redirect 301 /~me/docs/old%20page.html /~me/new/old%20page.html\n");
+        Run undo = Tw({"undo", site});
+        ASSERT_EQ(undo.status, 0) << undo.out;
+        EXPECT_EQ(FilesBelow(site), before);
+    }
+}
+
+}  // namespace
+}  // namespace tw
