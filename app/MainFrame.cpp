@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/MainFrame.h"
 
+#include <algorithm>
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
@@ -20,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include "app/Choosers.h"
@@ -274,7 +277,28 @@ void CMainFrame::BuildPanes() {
     links_->SetParts(4);
     for (int i = 0; i < 3; ++i) splitter_->setCollapsible(i, i == 2);
     BuildPaneToolBars();
-    setCentralWidget(splitter_);
+    // The bar that offers to mend links broken by moves made elsewhere, above the panes.
+    auto* centre = new QWidget(this);
+    auto* column = new QVBoxLayout(centre);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    relinkBar_ = new RelinkBar(centre);
+    column->addWidget(relinkBar_);
+    column->addWidget(splitter_, 1);
+    connect(relinkBar_, &RelinkBar::UpdateRequested, this,
+            [this](EAppSite* site, const RelinkPlan& plan) {
+                const auto& sites = ESiteRegistry::Instance().Sites();
+                if (std::none_of(sites.begin(), sites.end(),
+                                 [site](const auto& each) { return each.get() == site; }))
+                    return;  // removed meanwhile
+                if (ExecuteCommand(std::make_unique<ESiteRelinkCommand>(site, plan.moves)))
+                    ShowStatusMessage(QString("Updated %1 %2 to the moved files' new places")
+                                          .arg(plan.links)
+                                          .arg(plan.links == 1 ? "link" : "links"),
+                                      false);
+                RefreshPanes();
+            });
+    setCentralWidget(centre);
 }
 
 void CMainFrame::BuildPaneToolBars() {
@@ -556,6 +580,9 @@ void CMainFrame::UpdateCommands() {
 bool CMainFrame::ExecuteCommand(std::unique_ptr<ECommand> command) {
     // The panes follow through OnChanges, which the command's changes reach as it ends.
     const bool ok = history_.ExecuteCommand(std::move(command));
+    // What the sites' files are now, so that a move made elsewhere after this can be told.
+    for (const auto& site : ESiteRegistry::Instance().Sites())
+        if (site->IsTracking()) RememberSiteFiles(*site);
     UpdateCommands();
     return ok;
 }
@@ -773,6 +800,16 @@ void CMainFrame::WatchSites() {
     for (const auto& site : ESiteRegistry::Instance().Sites())
         if (site->IsTracking())
             notifier_.Install(Q(StripTrailingSep(site->GetDirectory())), site.get());
+    LookForMovesOutside();
+}
+
+void CMainFrame::LookForMovesOutside() {
+    for (const auto& site : ESiteRegistry::Instance().Sites()) {
+        if (!site->IsTracking()) continue;
+        RelinkPlan plan = PlanRelink(*site, FindMovesOutside(*site, ReadSiteFiles(*site)));
+        RememberSiteFiles(*site);
+        if (!plan.moves.empty()) relinkBar_->Offer(site.get(), std::move(plan));
+    }
 }
 
 void CMainFrame::ShowContextMenu(const QStringList& paths, const QPoint& at) {

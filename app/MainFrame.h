@@ -21,6 +21,7 @@
 #include "app/CommandTable.h"
 #include "app/FileController.h"
 #include "app/FolderTrail.h"
+#include "app/RelinkBar.h"
 #include "app/SiteController.h"
 #include "app/SizeCounter.h"
 #include "core/settings/SettingsStore.h"
@@ -73,6 +74,7 @@ class CMainFrame : public QMainWindow, public IChangeListener {
     views::GViewFile* Files() const { return fileView_; }
     views::GViewComputer* Drives() const { return computerView_; }
     views::GThirdPane* ThirdPane() const { return thirdPane_; }
+    RelinkBar* Relinks() const { return relinkBar_; }
 
     // Tab and Shift+Tab (F6 and Shift+F6 too) move the focus tree -> file list -> third pane
     // -> tree; false when the key is not for the panes.
@@ -132,6 +134,9 @@ class CMainFrame : public QMainWindow, public IChangeListener {
     void RefreshPage();
     // Watched again after sites change; the tree marks tracked folders.
     void WatchSites();
+    // Files of the tracked sites moved by other programs since the last look: offered for
+    // relinking in the bar above the panes. Each site's files are remembered anew.
+    void LookForMovesOutside();
     // "Set Display Options"; what it changed shows at once.
     void ViewOptions();
     QString ContextPage() const;
@@ -146,6 +151,7 @@ class CMainFrame : public QMainWindow, public IChangeListener {
     bool stepping_ = false;  // a selection made by Back or Forward is no new visit
     QHash<int, QAction*> actions_;
     QSplitter* splitter_ = nullptr;
+    RelinkBar* relinkBar_ = nullptr;  // files of a site moved by other programs
     ui::GFrameTree* tree_ = nullptr;
     views::GViewTree* treeView_ = nullptr;
     views::GViewFile* fileView_ = nullptr;

@@ -293,6 +293,7 @@ RelinkPlan PlanRelink(const EAppSite& site, const std::vector<MovedOutside>& mov
     RelinkPlan plan;
     const Planner planner(site, moves);
     std::set<std::string, NoCaseLess> done;
+    std::map<std::string, std::string, NoCaseLess> mended;  // link -> its new place
     for (const auto& [link, entry] : site.brokenLinks) {
         // A page that moved itself: its relative links resolve from its new folder now; what
         // they named from the old one is what they are to name (where that went, if it did).
@@ -306,16 +307,28 @@ RelinkPlan PlanRelink(const EAppSite& site, const std::vector<MovedOutside>& mov
             if (!target.empty()) {
                 if (link.ends_with('/') && !target.ends_with('/')) target += '/';
                 plan.moves.push_back({link, target, page});
+                plan.links += entry.count;
                 continue;
             }
         }
+        if (const auto it = mended.find(link); it != mended.end()) {
+            plan.links += entry.count;  // another page's links to the same place
+            continue;
+        }
         if (!done.insert(link).second) continue;
         std::vector<std::string> several;
-        if (const std::optional<std::string> to = planner.NewPlace(link, &several))
+        if (const std::optional<std::string> to = planner.NewPlace(link, &several)) {
             plan.moves.push_back({link, *to});
-        else if (!several.empty())
+            mended.emplace(link, *to);
+            plan.links += entry.count;
+        } else if (!several.empty()) {
             plan.ambiguous.emplace_back(link, std::move(several));
+        }
     }
+    std::set<std::string> files;
+    for (const MovedOutside& move : moves)
+        if (move.to.size() == 1) files.insert(move.from);
+    plan.files = static_cast<int>(files.size());
     return plan;
 }
 

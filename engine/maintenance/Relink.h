@@ -49,6 +49,8 @@ struct RelinkPlan {
     std::vector<ESiteRelinkCommand::Move> moves;  // broken links and their new targets
     // Broken links whose file went to more than one candidate: listed, never guessed.
     std::vector<std::pair<std::string, std::vector<std::string>>> ambiguous;
+    int links = 0;  // link occurrences the moves will mend
+    int files = 0;  // moved files and folders they lead to
 };
 // The site's broken links that name a moved file's old place (or a place below a moved
 // folder), with the new place.

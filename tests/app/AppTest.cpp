@@ -1018,6 +1018,30 @@ class AppTest : public QObject {
     // The file list stays true to the disk: a deleted item leaves the selection (no ghost in
     // the third pane or on the clipboard) and comes back with Undo; a rewritten page shows its
     // new size; files another program makes in the folder shown appear, in a site or not.
+    void filesMovedElsewhereAreOfferedForRelinking() {
+        auto browser = Started({"--track", site_});
+        QVERIFY(browser);
+        CMainFrame* window = browser->Window();
+        QVERIFY(!window->Relinks()->isVisibleTo(window));
+        // Moved by another program (a page, with its own relative link), then read again.
+        QDir().mkpath(site_ + "/elsewhere/deeper");
+        QVERIFY(QFile::rename(site_ + "/docs/a.html", site_ + "/elsewhere/deeper/a.html"));
+        window->Run(kReloadSite);
+        QTRY_VERIFY(window->Relinks()->isVisibleTo(window));
+        QVERIFY2(window->Relinks()->Text().contains("1 file was moved outside Tidewright"),
+                 qPrintable(window->Relinks()->Text()));
+        window->Relinks()->UpdateButton()->click();
+        QTRY_COMPARE(
+            ReadFile(site_ + "/index.html"),
+            QByteArray("<a href=\"elsewhere/deeper/a.html\">A</a> <img src=\"img/p.png\">\n"));
+        QCOMPARE(ReadFile(site_ + "/elsewhere/deeper/a.html"),
+                 QByteArray("<a href=\"../../index.html\">home</a>\n"));
+        QVERIFY(!window->Relinks()->isVisibleTo(window));
+        window->Action(kUndo)->trigger();
+        QTRY_COMPARE(ReadFile(site_ + "/index.html"),
+                     QByteArray("<a href=\"docs/a.html\">A</a> <img src=\"img/p.png\">\n"));
+    }
+
     void theFileListFollowsTheDisk() {
         SettingsStore::Instance().WriteBool("1WarnOnRecycle", false);
         auto browser = Started({"--track", site_});
