@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <future>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "cli/SiteChoice.h"
 #include "core/log/Log.h"
 #include "core/platform/FileUtils.h"
+#include "core/platform/FolderWatch.h"
 #include "core/platform/Terminal.h"
 #include "core/platform/WholeFile.h"
 #include "core/strings/CaseFold.h"
@@ -60,6 +63,7 @@ struct CheckOptions {
     // External links.
     std::optional<bool> external;
     ExternalOptions externalOptions;
+    bool watch = false;
 };
 
 // Collects syntax errors as data; the text of the report goes nowhere.
@@ -162,6 +166,9 @@ void AddCheckOptions(CLI::App& app, CheckOptions& o) {
                    "read pages on N cores (0: every core); the report is the same whatever N")
         ->check(CLI::Range(0, 1024));
     AddExternalOptions(app, o);
+    app.add_flag("--watch", o.watch,
+                 "stay running: after each burst of changes in the site's folder, check again "
+                 "and print the findings that came (+) and went (-); Ctrl+C ends it");
     app.footer(kCheckFooter);
 }
 
@@ -216,25 +223,17 @@ int Write(const CheckResult& result, const CheckOptions& options) {
     return 0;
 }
 
-}  // namespace
-
-int RunCheck(int argc, char** argv) {
-    CheckOptions options;
-    CLI::App app(kCheckHelp, "tidewright check");
-    AddCheckOptions(app, options);
-    if (std::optional<int> status = Parse(app, argc, argv)) return *status;
-    if (options.where.directory.empty() == options.where.site.empty())
-        return Fail(
-            "name the site's folder (DIR or --site-dir DIR) or a defined site (--site "
-            "NAME)\nTry 'tidewright check --help'.");
-
+// One check of the site: its report written (unless `quiet`), and with `text` given, the lines
+// of its findings kept there (the site's folder in `folder`). The exit status.
+int CheckOnce(CheckOptions options, std::string* text = nullptr, std::string* folder = nullptr,
+              bool quiet = false) {
     CheckResult result;
     ScopedLog log(std::make_unique<CheckLog>(result.syntaxErrors, result.fileErrors));
-    ScopedUiServices services(std::make_unique<EConsoleServices>());
 
     std::string problem;
     std::unique_ptr<EAppSite> site = MakeSite(options.where, problem);
     if (!site) return Fail(problem);
+    if (folder) *folder = site->GetDirectory();
     if (!PathExists(site->GetHomePage()))
         return Fail("home page " + site->GetHomePage() + " does not exist");
     if (int fd = OpenRegularFile(site->GetHomePage()); fd < 0)
@@ -330,12 +329,85 @@ int RunCheck(int argc, char** argv) {
         result.externalCancelled = !CheckExternalLinks(
             result.external, checker, options.externalOptions.network, progress.get());
     }
-    if (int status = Write(result, options)) return status;
+    if (text) {
+        char* bytes = nullptr;
+        std::size_t size = 0;
+        if (std::FILE* memory = ::open_memstream(&bytes, &size)) {
+            WriteText(result, PathShown(options.absolute), false, memory, false);
+            std::fclose(memory);
+            text->assign(bytes, size);
+            std::free(bytes);
+        }
+    }
+    if (!quiet)
+        if (int status = Write(result, options)) return status;
     if (EConsoleServices::CancelRequested()) return Cancelled();
     // Files that could not be read leave the report incomplete: never a clean result.
     return result.broken.empty() && result.fileErrors.empty() && result.ExternalFailures() == 0
                ? kExitClean
                : kExitBroken;
+}
+
+std::set<std::string> Lines(const std::string& text) {
+    std::set<std::string> lines;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        lines.insert(text.substr(from, end - from));
+        from = end + 1;
+    }
+    return lines;
+}
+
+// check --watch: a first report, then after each burst of changes in the site's folder the
+// findings that came ("+ ") and went ("- "), until Ctrl+C.
+int Watch(const CheckOptions& options) {
+    std::string text, folder;
+    // The first report whole, as a check without --watch writes it.
+    int status = CheckOnce(options, &text, &folder);
+    if (status == kExitCancelled || folder.empty()) return status;
+    FolderWatch watch(folder);
+    if (!watch.Ok()) return Fail(folder + ": cannot be watched: " + std::strerror(errno));
+    std::set<std::string> before = Lines(text);
+    while (watch.WaitForBurst(300, EConsoleServices::CancelRequested)) {
+        text.clear();
+        status = CheckOnce(options, &text, nullptr, true);
+        if (status == kExitCancelled) return status;
+        const std::set<std::string> now = Lines(text);
+        std::string out;
+        for (const std::string& line : before)
+            if (!now.count(line)) out += "- " + line + "\n";
+        for (const std::string& line : now)
+            if (!before.count(line)) out += "+ " + line + "\n";
+        const std::time_t when = std::time(nullptr);
+        char stamp[16];
+        std::strftime(stamp, sizeof stamp, "%H:%M:%S", std::localtime(&when));
+        out += std::string(stamp) + " checked again: " + std::to_string(now.size()) +
+               (now.size() == 1 ? " finding" : " findings") +
+               (out.empty() ? ", none changed\n" : "\n");
+        std::fputs(out.c_str(), stdout);
+        std::fflush(stdout);
+        before = now;
+    }
+    return Cancelled();
+}
+
+}  // namespace
+
+int RunCheck(int argc, char** argv) {
+    CheckOptions options;
+    CLI::App app(kCheckHelp, "tidewright check");
+    AddCheckOptions(app, options);
+    if (std::optional<int> status = Parse(app, argc, argv)) return *status;
+    if (options.where.directory.empty() == options.where.site.empty())
+        return Fail(
+            "name the site's folder (DIR or --site-dir DIR) or a defined site (--site "
+            "NAME)\nTry 'tidewright check --help'.");
+    ScopedUiServices services(std::make_unique<EConsoleServices>());
+    if (!options.watch) return CheckOnce(options);
+    if (options.format != "text" || !options.output.empty())
+        return Fail("--watch writes its text to standard output: no --format, no -o");
+    return Watch(options);
 }
 
 }  // namespace tw::cli

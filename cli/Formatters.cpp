@@ -188,7 +188,8 @@ bool ExternalLines(const CheckResult& r, const TextStyle& style) {
 
 }  // namespace
 
-void WriteText(const CheckResult& r, const PathShown& shown, bool colour, std::FILE* out) {
+void WriteText(const CheckResult& r, const PathShown& shown, bool colour, std::FILE* out,
+               bool overview) {
     const TextStyle style{shown, colour, out};
     style.Links("broken link", Colour::Red, r.broken);
     style.Links("untracked link", Colour::Dim, r.untracked);
@@ -207,6 +208,7 @@ void WriteText(const CheckResult& r, const PathShown& shown, bool colour, std::F
     for (const FileError& e : r.fileErrors)
         style.Line(e.path, 0, 0, "error:", Colour::Red, Shown(e.message));
     const bool externalLines = ExternalLines(r, style);
+    if (!overview) return;
     if (!r.broken.empty() || !r.untracked.empty() || !r.ignored.empty() || !r.spaced.empty() ||
         !r.caseMismatches.empty() || !r.brokenFragments.empty() || !r.orphans.empty() ||
         !r.syntaxErrors.empty() || !r.fileErrors.empty() || externalLines)

@@ -12,8 +12,9 @@
 namespace tw::cli {
 
 // One line per finding ("PAGE:LINE:COL: broken link "URL"", ...), then the overview; the
-// kinds coloured when `colour`.
-void WriteText(const CheckResult& result, const PathShown& shown, bool colour, std::FILE* out);
+// kinds coloured when `colour`; without `overview`, the findings alone.
+void WriteText(const CheckResult& result, const PathShown& shown, bool colour, std::FILE* out,
+               bool overview = true);
 // One JSON object (the contract is in docs/user-guide.md).
 void WriteJson(const CheckResult& result, std::FILE* out);
 // Appends `text` as a JSON string literal, always valid UTF-8.

@@ -538,3 +538,29 @@ TEST_F(CheckCommandTest, TheSitesOwnSettingsFileIsReadAndChecked) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw {
+namespace {
+
+TEST_F(CheckCommandTest, WatchPrintsTheFindingsThatComeAndGoUntilCtrlC) {
+    const std::string site = MakeFolder("site");
+    WriteFile("site/index.html", "<a href=\"a.html\">a</a>\n");
+    WriteFile("site/a.html", "a\n");
+    // The script waits for each line it expects (never a fixed time), then Ctrl+C.
+    Run r =
+        Sh("cd \"$1\"; out=\"$1/out.txt\"; \"$0\" check site --watch >\"$out\" 2>&1 & pid=$!\n"
+           "wait_for() { for i in $(seq 200); do grep -qF -- \"$1\" \"$out\" && return 0; "
+           "sleep 0.05; done; echo \"missing: $1\"; cat \"$out\"; kill $pid; exit 9; }\n"
+           "wait_for 'OVERVIEW'\n"
+           "echo '<a href=\"gone.html\">g</a>' >>\"$1/site/a.html\"\n"
+           "wait_for '+ site/a.html:2:10: broken link \"gone.html\"'\n"
+           "rm \"$1/site/a.html\"\n"
+           "wait_for '- site/a.html:2:10: broken link \"gone.html\"'\n"
+           "wait_for '+ site/index.html:1:10: broken link \"a.html\"'\n"
+           "kill -INT $pid; wait $pid; echo \"status $?\"",
+           {Root()});
+    EXPECT_NE(r.out.find("status 130"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace tw
