@@ -288,8 +288,10 @@ int CheckOnce(CheckOptions options, std::string* text = nullptr, std::string* fo
         return Cancelled();
     }
 
-    // What the site's files are now: a move made by another program after this can be told.
-    RememberSiteFiles(*site);
+    // What the site's files are now, so that a move made by another program after this can be
+    // told: on a core of its own while the report is made (both only read the site's tree).
+    std::future<bool> remembered =
+        std::async(std::launch::async, [&site = *site] { return RememberSiteFiles(site); });
     if (site->IsWholeSite() && site->Root()) {
         EGatherOrphans gather(*site, options.totalOrphans || site->totalOrphans.value_or(false));
         TTraverse<TIterPreOrderTyped>(site->Root(), gather).Run("", 50);
