@@ -175,7 +175,14 @@ void ESiteFixLinksCommand::Refresh(const std::vector<EHtmlNode*>& rewritten) {
 // ---- ESiteRelinkCommand ----
 
 ESiteRelinkCommand::ESiteRelinkCommand(EAppSite* site, std::vector<Move> moves)
-    : EPageLinksCommand(site), moves_(std::move(moves)) {}
+    : EPageLinksCommand(site), moves_(std::move(moves)) {
+    Index();
+}
+
+void ESiteRelinkCommand::Index() {
+    targets_.clear();
+    for (const Move& move : moves_) targets_[move.page].emplace(move.from, move.to);
+}
 
 std::string ESiteRelinkCommand::GetName() const {
     return moves_.size() == 1
@@ -195,6 +202,7 @@ bool ESiteRelinkCommand::Deserialize(std::string_view line) {
     moves_.clear();
     for (std::size_t i = 1; i + 2 < fields.size(); i += 3)
         moves_.push_back({fields[i], fields[i + 1], fields[i + 2]});
+    Index();
     return true;
 }
 
@@ -217,19 +225,14 @@ std::vector<Splice> ESiteRelinkCommand::SplicesFor(EHtmlNode& page,
     const std::string& siteDir = site_->GetDirectory();
     // Looked up, not searched: a moved folder makes a pair for each of its files. The pairs
     // of this page come first.
-    const std::string self = site_->SiteRelativePath(&page);
-    std::map<std::string, std::string_view, NoCaseLess> targets, own;
-    for (const Move& move : moves_) {
-        if (move.page.empty())
-            targets.emplace(move.from, move.to);
-        else if (move.page == self)
-            own.emplace(move.from, move.to);
-    }
+    const auto own = targets_.find(site_->SiteRelativePath(&page));
+    const auto every = targets_.find(std::string());
     return RetargetLinks(page, content, [&](const std::string& path) {
-        if (const auto it = own.find(path); it != own.end())
-            return ResolveToFilePath(it->second, siteDir, siteDir);
-        if (const auto it = targets.find(path); it != targets.end())
-            return ResolveToFilePath(it->second, siteDir, siteDir);
+        for (const auto& table : {own, every}) {
+            if (table == targets_.end()) continue;
+            if (const auto it = table->second.find(path); it != table->second.end())
+                return ResolveToFilePath(it->second, siteDir, siteDir);
+        }
         return std::string();
     });
 }

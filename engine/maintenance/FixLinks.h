@@ -7,11 +7,13 @@
 // Fragments and queries stay. Undo gives every page its bytes back.
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/commands/Command.h"
 #include "engine/commands/PageRewrite.h"
+#include "engine/model/Site.h"
 
 namespace tw {
 
@@ -109,7 +111,11 @@ class ESiteRelinkCommand : public EPageLinksCommand {
     void Refresh(const std::vector<EHtmlNode*>& rewritten) override;
 
   private:
+    // The new places by page ("" for every page) and old place, made once for all pages.
+    void Index();
+
     std::vector<Move> moves_;
+    std::map<std::string, std::map<std::string, std::string, NoCaseLess>> targets_;
 };
 
 // Links to other servers that answered with a permanent redirect are given the address they

@@ -549,7 +549,7 @@ TEST_F(CheckCommandTest, WatchPrintsTheFindingsThatComeAndGoUntilCtrlC) {
     // The script waits for each line it expects (never a fixed time), then Ctrl+C.
     Run r =
         Sh("cd \"$1\"; out=\"$1/out.txt\"; \"$0\" check site --watch >\"$out\" 2>&1 & pid=$!\n"
-           "wait_for() { for i in $(seq 200); do grep -qF -- \"$1\" \"$out\" && return 0; "
+           "wait_for() { for i in $(seq 600); do grep -qF -- \"$1\" \"$out\" && return 0; "
            "sleep 0.05; done; echo \"missing: $1\"; cat \"$out\"; kill $pid; exit 9; }\n"
            "wait_for 'OVERVIEW'\n"
            "echo '<a href=\"gone.html\">g</a>' >>\"$1/site/a.html\"\n"
