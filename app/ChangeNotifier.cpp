@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/ChangeNotifier.h"
 
-#include <QDirIterator>
+#include <QSocketNotifier>
+#include <cstring>
 
 #include "core/log/Log.h"
 
@@ -10,49 +11,57 @@ namespace tw::app {
 ChangeNotifier::ChangeNotifier(int quietMs) {
     quiet_.setSingleShot(true);
     quiet_.setInterval(quietMs);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &ChangeNotifier::Noted);
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &ChangeNotifier::Noted);
     connect(&quiet_, &QTimer::timeout, this, [this] {
         const QList<void*> sites(pending_.begin(), pending_.end());
         pending_.clear();
-        emit Changed(sites);
+        if (!sites.isEmpty()) emit Changed(sites);
     });
 }
 
-void ChangeNotifier::AddTree(const QString& folder, void* site) {
-    QStringList folders{folder};
-    QDirIterator below(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
-                       QDirIterator::Subdirectories);
-    while (below.hasNext()) folders << below.next();
-    for (const QString& f : folders) siteOf_.insert(f, site);
-    const QStringList failed = watcher_.addPaths(folders);
-    if (!failed.isEmpty())
-        ELog::Instance().WriteLogFile("Error in Notify(): " + failed.first().toStdString());
-}
+ChangeNotifier::~ChangeNotifier() = default;
 
 void ChangeNotifier::Install(const QString& folder, void* site) {
-    AddTree(folder, site);
-    ELog::Instance().WriteLogFile("# Notifier installed (" +
-                                  std::to_string(watcher_.directories().size()) + ")");
+    auto watched = std::make_shared<Watched>();
+    watched->watch = std::make_unique<FolderWatch>(folder.toStdString());
+    if (!watched->watch->Ok()) {
+        ELog::Instance().WriteLogFile("Error in Notify(): " + folder.toStdString() + ": " +
+                                      std::strerror(errno));
+        return;
+    }
+    watched->ready = std::make_unique<QSocketNotifier>(watched->watch->Fd(), QSocketNotifier::Read);
+    FolderWatch* watch = watched->watch.get();
+    connect(watched->ready.get(), &QSocketNotifier::activated, this, [this, watch, site] {
+        if (!watch->Drain()) return;
+        pending_.insert(site);
+        quiet_.start();  // restarted by every change of the burst
+    });
+    watched_.insert(site, std::move(watched));
+    ELog::Instance().WriteLogFile("# Notifier installed (" + folder.toStdString() + ")");
 }
 
 void ChangeNotifier::RemoveAll() {
-    if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
-    siteOf_.clear();
+    watched_.clear();
     pending_.clear();
     quiet_.stop();
 }
 
-void ChangeNotifier::Noted(const QString& path) {
-    void* site = siteOf_.value(path);
-    // A folder made in a watched folder is watched from now on.
-    QDirIterator entries(path, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    while (entries.hasNext()) {
-        const QString folder = entries.next();
-        if (!siteOf_.contains(folder)) AddTree(folder, site);
+std::vector<FolderChange> ChangeNotifier::TakeChanges(void* site, bool* overflowed) {
+    const auto it = watched_.find(site);
+    if (it == watched_.end()) return {};
+    FolderWatch& watch = *it.value()->watch;
+    watch.Drain();  // what came since the report belongs to the same burst
+    *overflowed = watch.Overflowed();
+    return watch.TakeChanges();
+}
+
+void ChangeNotifier::Discard() {
+    // The kernel has queued a command's changes by the time its calls return.
+    for (const auto& watched : std::as_const(watched_)) {
+        watched->watch->Drain();
+        watched->watch->TakeChanges();
     }
-    pending_.insert(site);
-    quiet_.start();  // restarted by every change of the burst
+    pending_.clear();
+    quiet_.stop();
 }
 
 }  // namespace tw::app

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
-// Watches the tracked sites' folders (inotify, through QFileSystemWatcher: each folder and
-// every folder below it) and reports changes in bursts: many changes close together are one
-// report, so that a build that rewrites a hundred pages asks one reload question.
+// Watches the tracked sites' folders (inotify: each folder and every folder below it, folders
+// made later included) and reports changes in bursts: many changes close together are one
+// report, so that a build that rewrites a hundred pages is taken in once.
 
-#include <QFileSystemWatcher>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
+#include <memory>
+#include <vector>
+
+#include "core/platform/FolderWatch.h"
+
+class QSocketNotifier;
 
 namespace tw::app {
 
@@ -15,21 +21,26 @@ class ChangeNotifier : public QObject {
     Q_OBJECT
   public:
     explicit ChangeNotifier(int quietMs = 400);
+    ~ChangeNotifier() override;
     // Watches the folder and everything below it; `site` is passed back with each report.
     void Install(const QString& folder, void* site);
     void RemoveAll();
-    int WatchedFolders() const { return watcher_.directories().size(); }
+    // The changes made to the site's folder since the last time; `overflowed` set when the
+    // kernel dropped some (then anything may have changed).
+    std::vector<FolderChange> TakeChanges(void* site, bool* overflowed);
+    // Forgets what changed until now: the program's own commands keep the sites up to date.
+    void Discard();
 
   signals:
     // Something changed in the watched folders of these sites since the last report.
     void Changed(const QList<void*>& sites);
 
   private:
-    void Noted(const QString& path);
-    void AddTree(const QString& folder, void* site);
-
-    QFileSystemWatcher watcher_;
-    QHash<QString, void*> siteOf_;
+    struct Watched {
+        std::unique_ptr<FolderWatch> watch;
+        std::unique_ptr<QSocketNotifier> ready;
+    };
+    QHash<void*, std::shared_ptr<Watched>> watched_;
     QSet<void*> pending_;
     QTimer quiet_;
 };

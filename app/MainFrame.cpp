@@ -579,7 +579,11 @@ void CMainFrame::UpdateCommands() {
 
 bool CMainFrame::ExecuteCommand(std::unique_ptr<ECommand> command) {
     // The panes follow through OnChanges, which the command's changes reach as it ends.
-    const bool ok = history_.ExecuteCommand(std::move(command));
+    bool ok = false;
+    {
+        OwnChanges own(*this);
+        ok = history_.ExecuteCommand(std::move(command));
+    }
     // What the sites' files are now, so that a move made elsewhere after this can be told.
     for (const auto& site : ESiteRegistry::Instance().Sites())
         if (site->IsTracking()) RememberSiteFiles(*site);
@@ -761,8 +765,11 @@ void CMainFrame::NewFolder() {
 }
 
 void CMainFrame::Run(CommandId id) {
-    for (const CommandBinding& binding : bindings_)
-        if (binding.id == id && binding.run) binding.run();
+    {
+        OwnChanges own(*this);
+        for (const CommandBinding& binding : bindings_)
+            if (binding.id == id && binding.run) binding.run();
+    }
     UpdateCommands();
 }
 
@@ -803,9 +810,9 @@ void CMainFrame::WatchSites() {
     LookForMovesOutside();
 }
 
-void CMainFrame::LookForMovesOutside() {
+void CMainFrame::LookForMovesOutside(EAppSite* only) {
     for (const auto& site : ESiteRegistry::Instance().Sites()) {
-        if (!site->IsTracking()) continue;
+        if (!site->IsTracking() || (only && site.get() != only)) continue;
         RelinkPlan plan = PlanRelink(*site, FindMovesOutside(*site, ReadSiteFiles(*site)));
         RememberSiteFiles(*site);
         if (!plan.moves.empty()) relinkBar_->Offer(site.get(), std::move(plan));
@@ -903,27 +910,64 @@ void CMainFrame::StepThroughTrail(bool back) {
 }
 
 void CMainFrame::OnSitesChanged(const QList<void*>& sites) {
-    // While the user works here, the commands keep the sites up to date themselves.
-    if (active_) return;
+    // A command at work changes the files itself; what it changed is dropped when it ends.
+    if (busy_ > 0) return;
     ESiteRegistry& registry = ESiteRegistry::Instance();
-    registry.SetChanged(true);
-    for (void* site : sites) registry.AddChangedSite(static_cast<EAppSite*>(site));
+    const auto& known = registry.Sites();
+    QStringList said;
+    for (void* each : sites) {
+        const auto it = std::find_if(known.begin(), known.end(),
+                                     [each](const auto& site) { return site.get() == each; });
+        if (it == known.end() || !(*it)->IsTracking()) continue;  // removed or untracked since
+        EAppSite& site = **it;
+        bool overflowed = false;
+        const std::vector<FolderChange> changes = notifier_.TakeChanges(each, &overflowed);
+        TakeInOutcome outcome;
+        if (!overflowed) outcome = TakeInChanges(site, changes, takeInLimit_);
+        if (!outcome.taken) {
+            // Too much at once: the site is loaded again, once the user says so.
+            registry.SetChanged(true);
+            registry.AddChangedSite(&site);
+            continue;
+        }
+        if (outcome.Empty()) continue;
+        // Files that went may have gone elsewhere: the links to them can follow.
+        if (!outcome.removed.empty()) LookForMovesOutside(&site);
+        said << TakenInText(outcome);
+    }
+    if (!said.isEmpty()) {
+        ShowStatusMessage("Changes made outside Tidewright taken in: " + said.join("; "), false);
+        RefreshPanes();
+    }
+    if (active_ && registry.IsChanged()) AskReload();
+}
+
+QString CMainFrame::TakenInText(const TakeInOutcome& outcome) {
+    const auto count = [](std::size_t n, const char* one, const char* many) {
+        return QString("%1 %2").arg(n).arg(n == 1 ? one : many);
+    };
+    QStringList parts;
+    if (!outcome.pagesRead.empty())
+        parts << count(outcome.pagesRead.size(), "page", "pages") + " read again";
+    if (!outcome.added.empty()) parts << count(outcome.added.size(), "item", "items") + " added";
+    if (!outcome.removed.empty())
+        parts << count(outcome.removed.size(), "item", "items") + " removed";
+    return parts.join(", ");
+}
+
+void CMainFrame::AskReload() {
+    if (isMinimized()) showNormal();
+    ESiteRegistry::Instance().CheckReload();
+    WatchSites();
+    emit ReloadChecked();
+    OnSelectionChanged();
 }
 
 void CMainFrame::SetApplicationActive(bool active) {
     if (active == active_) return;
     active_ = active;
-    ESiteRegistry& registry = ESiteRegistry::Instance();
-    if (!active) {
-        registry.SetChanged(false);
-        return;
-    }
-    if (!registry.IsChanged()) return;
-    if (isMinimized()) showNormal();
-    registry.CheckReload();
-    WatchSites();
-    emit ReloadChecked();
-    OnSelectionChanged();
+    // Changes too large to take in wait for the user's return to ask about a reload.
+    if (active && ESiteRegistry::Instance().IsChanged()) AskReload();
 }
 
 }  // namespace tw::app

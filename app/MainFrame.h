@@ -26,6 +26,7 @@
 #include "app/SizeCounter.h"
 #include "core/settings/SettingsStore.h"
 #include "engine/commands/History.h"
+#include "engine/maintenance/TakeIn.h"
 #include "engine/model/Changes.h"
 #include "ui/components/PaneFrame.h"
 #include "views/GPathCB.h"
@@ -85,6 +86,8 @@ class CMainFrame : public QMainWindow, public IChangeListener {
     void SetApplicationActive(bool active);
     // The watcher of the tracked sites' folders (its reports, for tests).
     const ChangeNotifier& Notifier() const { return notifier_; }
+    // More changed files than this in one burst ask for a reload instead of being taken in.
+    void SetTakeInLimit(std::size_t limit) { takeInLimit_ = limit; }
 
   signals:
     // A reload check ran after changes made while the application was inactive.
@@ -128,15 +131,21 @@ class CMainFrame : public QMainWindow, public IChangeListener {
     void ShowContextMenu(const QStringList& paths, const QPoint& at);
     void RestoreLayout();
     void SaveLayout();
+    // Changes other programs made to the sites' files: taken in where they are few enough, a
+    // reload asked about where not.
     void OnSitesChanged(const QList<void*>& sites);
+    static QString TakenInText(const TakeInOutcome& outcome);
+    // The reload question for the sites changed too much to take in; the views follow.
+    void AskReload();
     void OnSelectionChanged(QObject* source = nullptr);
     // The current page read again: the link pane's counts and the third pane.
     void RefreshPage();
     // Watched again after sites change; the tree marks tracked folders.
     void WatchSites();
     // Files of the tracked sites moved by other programs since the last look: offered for
-    // relinking in the bar above the panes. Each site's files are remembered anew.
-    void LookForMovesOutside();
+    // relinking in the bar above the panes (all sites, or `only`). Each site's files are
+    // remembered anew.
+    void LookForMovesOutside(EAppSite* only = nullptr);
     // "Set Display Options"; what it changed shows at once.
     void ViewOptions();
     QString ContextPage() const;
@@ -170,6 +179,19 @@ class CMainFrame : public QMainWindow, public IChangeListener {
     bool showRightAtStart_ = true, layoutApplied_ = false;
     bool active_ = true;
     ChangeNotifier notifier_;
+    std::size_t takeInLimit_ = kTakeInLimit;
+    // While one lives, the changes on disk are the program's own: they are not taken in as if
+    // another program had made them (the command keeps the sites up to date itself).
+    int busy_ = 0;
+    struct OwnChanges {
+        CMainFrame& frame;
+        explicit OwnChanges(CMainFrame& f) : frame(f) { ++frame.busy_; }
+        ~OwnChanges() {
+            if (--frame.busy_ == 0) frame.notifier_.Discard();
+        }
+        OwnChanges(const OwnChanges&) = delete;
+        OwnChanges& operator=(const OwnChanges&) = delete;
+    };
     // The folder pane's and the file pane's counts, and whether each descends into subfolders.
     SizeCounter folderCount_, fileCount_;
     bool folderRecursive_ = false, fileRecursive_ = false;

@@ -372,6 +372,7 @@ int Watch(const CheckOptions& options) {
     if (!watch.Ok()) return Fail(folder + ": cannot be watched: " + std::strerror(errno));
     std::set<std::string> before = Lines(text);
     while (watch.WaitForBurst(300, EConsoleServices::CancelRequested)) {
+        watch.TakeChanges();  // the whole site is checked again, whatever changed
         text.clear();
         status = CheckOnce(options, &text, nullptr, true);
         if (status == kExitCancelled) return status;

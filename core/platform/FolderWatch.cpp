@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "core/strings/PathText.h"
 
@@ -44,6 +45,65 @@ void FolderWatch::Add(const std::string& folder) {
     ::closedir(dir);
 }
 
+void FolderWatch::Forget(const std::string& folder) {
+    const std::string below = folder + kPathSep;
+    for (auto it = folders_.begin(); it != folders_.end();) {
+        if (it->second == folder || it->second.starts_with(below)) {
+            ::inotify_rm_watch(fd_, it->first);
+            it = folders_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void FolderWatch::Moved(const std::string& from, const std::string& to) {
+    // The kernel's watches follow the folder; only the names kept here change.
+    const std::string below = from + kPathSep;
+    for (auto& [wd, folder] : folders_) {
+        if (folder == from)
+            folder = to;
+        else if (folder.starts_with(below))
+            folder = to + folder.substr(from.size());
+    }
+}
+
+void FolderWatch::Note(const ::inotify_event& event) {
+    if (event.mask & IN_Q_OVERFLOW) overflowed_ = true;
+    if (event.mask & IN_IGNORED) folders_.erase(event.wd);
+    const auto it = folders_.find(event.wd);
+    // A watched folder's own removal is reported by its parent too, by name.
+    if (it == folders_.end() || event.len == 0) return;
+    const std::string path = JoinPath(it->second, event.name);
+    const bool folder = (event.mask & IN_ISDIR) != 0;
+    const auto note = [&](FolderChange::Kind kind) {
+        changes_.push_back({kind, path, {}, folder});
+    };
+    if (event.mask & IN_CLOSE_WRITE) note(FolderChange::Written);
+    if (event.mask & IN_DELETE) note(FolderChange::Removed);
+    if (event.mask & IN_CREATE) {
+        note(FolderChange::Made);
+        if (folder) Add(path);
+    }
+    if (event.mask & IN_MOVED_FROM) {
+        halfMoves_[event.cookie] = changes_.size();
+        note(FolderChange::Removed);
+    }
+    if (event.mask & IN_MOVED_TO) {
+        const auto half = halfMoves_.find(event.cookie);
+        if (half == halfMoves_.end()) {
+            note(FolderChange::Made);
+            if (folder) Add(path);  // moved in from outside: watched from now on
+            return;
+        }
+        FolderChange& move = changes_[half->second];
+        halfMoves_.erase(half);
+        move.kind = FolderChange::Moved;
+        move.to = path;
+        if (folder) Moved(move.path, path);
+    }
+}
+
 bool FolderWatch::Drain() {
     alignas(inotify_event) char buffer[16384];
     bool any = false;
@@ -54,14 +114,19 @@ bool FolderWatch::Drain() {
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            // A folder made (or moved in) is watched too.
-            if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) &&
-                event->len > 0)
-                if (const auto it = folders_.find(event->wd); it != folders_.end())
-                    Add(JoinPath(it->second, event->name));
-            if (event->mask & IN_IGNORED) folders_.erase(event->wd);
+            Note(*event);
         }
     }
+}
+
+std::vector<FolderChange> FolderWatch::TakeChanges() {
+    // A folder moved out of the tree keeps its watches in the kernel: they would report
+    // changes under a name it no longer has.
+    for (const auto& [cookie, at] : halfMoves_)
+        if (changes_[at].folder) Forget(changes_[at].path);
+    halfMoves_.clear();
+    overflowed_ = false;
+    return std::exchange(changes_, {});
 }
 
 bool FolderWatch::WaitForBurst(int quietMs, const std::function<bool()>& cancelled) {

@@ -81,7 +81,7 @@ bool ELinkUpdate::Apply(const std::vector<MovedPath>& moved) {
     }
     // Links that waited, broken, for a name an item now has lead to it.
     for (ENode* node : movedNodes)
-        for (ENode* page : site_.ResolveWaitingLinks(node)) touched_.push_back(page);
+        for (ENode* page : site_.ResolveWaitingLinks(node)) touched_.push_back(page->GetPath());
 
     ELinkRewriter rewriter(site_, moved);
     ESection* log = logRenaming_ ? ELog::Instance().OpenSection(kRenamingSectionId) : nullptr;
@@ -104,7 +104,7 @@ bool ELinkUpdate::Apply(const std::vector<MovedPath>& moved) {
     // that was its default one, and leads to another or to none now.
     for (ENode* page : DefaultPageReaders(moved)) failed.push_back(page);
     Refresh(failed);
-    touched_.insert(touched_.end(), failed.begin(), failed.end());
+    for (ENode* page : failed) touched_.push_back(page->GetPath());
     for (ENode* node : movedNodes) site_.ReevaluateReachability(node);
     changes.OrphansChanged();
     return finished;
@@ -176,6 +176,11 @@ bool ELinkUpdate::RestorePages() {
 }
 
 void ELinkUpdate::Unapply() {
+    // The touched pages by the places they had after the update: their nodes may have been
+    // made anew since (a later command undone), and move back below with the rest.
+    std::vector<ENode*> touched;
+    for (const std::string& path : touched_)
+        if (ENode* page = site_.FindExactNode(path)) touched.push_back(page);
     // Last moved, first back: a folder returns before what was moved out of it.
     std::vector<ENode*> movedNodes;
     for (auto it = moved_.rbegin(); it != moved_.rend(); ++it) {
@@ -184,7 +189,7 @@ void ELinkUpdate::Unapply() {
         for (ENode* n : NodesBelow(node)) movedNodes.push_back(n);
     }
     // Links resolved by the move wait again; pages that could not be rewritten are whole again.
-    Refresh(touched_);
+    Refresh(touched);
     for (ENode* node : movedNodes) site_.ReevaluateReachability(node);
     EChanges::Instance().OrphansChanged();
     moved_.clear();

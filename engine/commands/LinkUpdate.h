@@ -90,7 +90,8 @@ class ELinkUpdate {
     std::vector<MovedPath> moved_;
     std::vector<PageChange> changes_;
     std::vector<std::string> problems_;
-    std::vector<ENode*> touched_;  // pages whose recorded links the update changed
+    // Pages whose recorded links the update changed, by their paths after it.
+    std::vector<std::string> touched_;
     bool writeFailed_ = false;
     bool logRenaming_ = false;
 };

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/log/Log.h"
@@ -431,6 +433,32 @@ void EAppSite::ReevaluateReachability(ENode* start) {
         for (auto it = urls.rbegin(); it != urls.rend(); ++it)
             if (it->target) pending.push_back(it->target);
     }
+}
+
+bool EAppSite::RecomputeOrphans() {
+    if (!root_) return false;
+    // Sites tracked in sections are not walked from their home page at a load either.
+    if (!IsWholeSite()) return false;
+    std::unordered_map<ENode*, std::vector<ENode*>> forward;
+    backLinks.ForEachPair([&](ENode* target, ENode* page) { forward[page].push_back(target); });
+    std::unordered_set<ENode*> reached;
+    std::vector<ENode*> pending;
+    if (ENode* home = pathIndex_.FindExact(homePage_)) pending.push_back(home);
+    while (!pending.empty()) {
+        ENode* node = pending.back();
+        pending.pop_back();
+        if (!reached.insert(node).second) continue;
+        if (const auto it = forward.find(node); it != forward.end())
+            pending.insert(pending.end(), it->second.begin(), it->second.end());
+    }
+    std::set<ENode*> now;
+    TIterPreOrderTyped all(root_.get());
+    for (all.First(); !all.IsDone(); all.Next())
+        if (ENode* node = all.CurrentItem(); !node->IsFolder() && !reached.count(node))
+            now.insert(node);
+    if (now == orphans) return false;
+    orphans.swap(now);
+    return true;
 }
 
 bool EAppSite::IsOrphan(ENode* node) const {

@@ -41,6 +41,13 @@ class EBackLinks {
     bool IsLinked(ENode* target) const { return !PagesOf(target).empty(); }
     std::size_t size() const { return pairs_; }
     void clear();
+    // Calls `f(target, page)` for every pair, grouped by target.
+    template <class F>
+    void ForEachPair(F&& f) const {
+        Flush();
+        for (const auto& [target, pages] : byTarget_)
+            for (ENode* page : pages) f(target, page);
+    }
     // Every pair, for checks and tests.
     std::set<std::pair<ENode*, ENode*>> Pairs() const;
 

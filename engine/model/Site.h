@@ -182,6 +182,10 @@ class EAppSite : public ESite {
     void IgnoreBrokenLink(std::string_view siteRelativePath);
     void UnignoreBrokenLink(std::string_view siteRelativePath);
     void ReevaluateReachability(ENode* node);
+    // The orphan set made anew from the back links (a walk from the home page over what the
+    // pages link to, no page read); true when it changed. Links that went can cut off a whole
+    // ring of pages that lead to each other, which no walk from the change alone would tell.
+    bool RecomputeOrphans();
     void ReevaluateReachability(std::string_view path);
     // With `totalOrphans` (the setting "0TotalOrphans"): nothing links to it; without: the
     // walk from the home page did not reach it. Folders are orphans when every child is.

@@ -1459,7 +1459,7 @@ class AppTest : public QObject {
         QVERIFY(browser->Window()->isMaximized());
     }
 
-    void aBurstOfChangesGivesOneReloadQuestion() {
+    void changesMadeOutsideAreTakenInWithoutAReload() {
         auto browser = Started({"--track", site_});
         QVERIFY(browser);
         CMainFrame* window = browser->Window();
@@ -1468,25 +1468,40 @@ class AppTest : public QObject {
             if (text.contains("has been modified")) ++questions;
             return int(QMessageBox::Yes);
         });
-        QSignalSpy checked(window, &CMainFrame::ReloadChecked);
-        QSignalSpy reported(&window->Notifier(), &ChangeNotifier::Changed);
-        // Changes while the user works in the window are the window's own: no question.
-        Write("docs/while-active.html", "<a href=\"../index.html\">home</a>\n");
-        QTRY_VERIFY(reported.count() >= 1);
-        window->SetApplicationActive(true);
-        QCOMPARE(questions, 0);
-        // Changes made by another program while the window was in the background.
+        ESiteRegistry& registry = ESiteRegistry::Instance();
+        const std::string index = S(site_ + "/index.html");
+        EAppSite* site = registry.FindTrackedSite(index);
+        QVERIFY(site);
+        // A page edited in another program, while the window is in the background or not.
         window->SetApplicationActive(false);
-        for (int i = 0; i < 5; ++i) Write(QString("docs/b%1.html").arg(i), "<p>new</p>\n");
-        Write("index.html", "<a href=\"docs/a.html\">A</a> <a href=docs/b0.html>B</a>\n");
-        QTRY_VERIFY(ESiteRegistry::Instance().IsChanged());
+        Write("index.html", "<a href=\"docs/a.html\">A</a> <a href=\"docs/b.html\">B</a>\n");
+        QTRY_COMPARE(registry.GetBrokenLinkCount(index), 1);
+        QVERIFY(site->IsOrphan(site->FindExactNode(S(site_ + "/img/p.png"))));
+        window->SetApplicationActive(true);
+        // A file made: the link waiting for it is good, and what it links to is reached.
+        Write("docs/b.html", "<img src=\"../img/p.png\">\n");
+        QTRY_COMPARE(registry.GetBrokenLinkCount(index), 0);
+        QTRY_VERIFY(!site->IsOrphan(site->FindExactNode(S(site_ + "/img/p.png"))));
+        // A file removed: the link to it is broken again.
+        QVERIFY(QFile::remove(site_ + "/docs/b.html"));
+        QTRY_COMPARE(registry.GetBrokenLinkCount(index), 1);
+        QVERIFY(!site->FindExactNode(S(site_ + "/docs/b.html")));
+        std::string why;
+        QVERIFY2(site->IsConsistent(&why), why.c_str());
+        QCOMPARE(questions, 0);
+
+        // More at once than is worth taking in, in the background: one question on return.
+        window->SetTakeInLimit(3);
+        QSignalSpy checked(window, &CMainFrame::ReloadChecked);
+        window->SetApplicationActive(false);
+        for (int i = 0; i < 5; ++i) Write(QString("docs/c%1.html").arg(i), "<p>new</p>\n");
+        QTRY_VERIFY(registry.IsChanged());
+        QCOMPARE(questions, 0);
         window->SetApplicationActive(true);
         QCOMPARE(questions, 1);
         QCOMPARE(checked.count(), 1);
-        // The reload answered Yes: the new page is in the site.
-        EAppSite* site =
-            ESiteRegistry::Instance().FindTrackedSite((site_ + "/index.html").toStdString());
-        QVERIFY(site && site->FindExactNode((site_ + "/docs/b0.html").toStdString()));
+        site = registry.FindTrackedSite(index);
+        QVERIFY(site && site->FindExactNode(S(site_ + "/docs/c0.html")));
     }
 };
 

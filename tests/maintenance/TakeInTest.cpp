@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: Apache-2.0
+// Changes made by other programs, taken into a loaded site without loading it again: the web
+// must come out as a fresh load of the same files would make it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "core/platform/FileUtils.h"
+#include "core/platform/FolderWatch.h"
+#include "engine/maintenance/TakeIn.h"
+#include "tests/support/SiteBuilder.h"
+
+namespace tw {
+namespace {
+
+class TakeInTest : public test::SiteTest {
+  protected:
+    void SetUp() override {
+        test::SiteTest::SetUp();
+        MakeSite({{"index.htm", "<a href=a.htm><a href=gone.htm><a href=pic.gif>"},
+                  {"a.htm", "<a href=b.htm>"},
+                  {"b.htm", "<a href=a.htm><a href=index.htm>"},
+                  {"pic.gif", "GIF"},
+                  {"lost.htm", "<a href=a.htm>"}});
+        ASSERT_TRUE(Load());
+    }
+    TakeInOutcome TakeIn(std::vector<FolderChange> changes) {
+        TakeInOutcome outcome = TakeInChanges(*site_, changes);
+        ExpectConsistent();  // links, counts and orphans as a load would have them
+        return outcome;
+    }
+    FolderChange Change(FolderChange::Kind kind, const std::string& path,
+                        const std::string& to = {}) {
+        return {kind, SitePath(path), to.empty() ? std::string() : SitePath(to), false};
+    }
+    bool Orphan(const std::string& path) { return site_->orphans.count(Node(path)) != 0; }
+};
+
+TEST_F(TakeInTest, AnEditedPageIsReadAgainAlone) {
+    EXPECT_EQ(Broken("index.htm"), 1);
+    WriteFile("site/index.htm", "<a href=a.htm><a href=lost.htm><a href=nope.htm><a href=no2.htm>");
+    TakeInOutcome outcome = TakeIn({Change(FolderChange::Written, "index.htm")});
+    ASSERT_TRUE(outcome.taken);
+    EXPECT_EQ(outcome.pagesRead, std::vector<std::string>{SitePath("index.htm")});
+    EXPECT_EQ(Broken("index.htm"), 2);
+    EXPECT_FALSE(Orphan("lost.htm"));  // linked from the home page now
+    EXPECT_TRUE(Orphan("pic.gif"));    // no longer
+    EXPECT_TRUE(outcome.orphansChanged);
+}
+
+TEST_F(TakeInTest, ARingOfPagesCutOffFromTheHomePageBecomesOrphans) {
+    // a and b link to each other: only a walk from the home page tells they are cut off.
+    WriteFile("site/index.htm", "<a href=pic.gif>");
+    ASSERT_TRUE(TakeIn({Change(FolderChange::Written, "index.htm")}).taken);
+    EXPECT_TRUE(Orphan("a.htm"));
+    EXPECT_TRUE(Orphan("b.htm"));
+}
+
+TEST_F(TakeInTest, AFileMadeResolvesTheLinksWaitingForIt) {
+    WriteFile("site/gone.htm", "<a href=lost.htm><a href=other.htm>");
+    TakeInOutcome outcome = TakeIn({Change(FolderChange::Made, "gone.htm")});
+    ASSERT_TRUE(outcome.taken);
+    EXPECT_EQ(outcome.added, std::vector<std::string>{SitePath("gone.htm")});
+    EXPECT_EQ(Broken("index.htm"), 0);
+    EXPECT_EQ(Broken("gone.htm"), 1);  // the new page's own links are recorded
+    EXPECT_FALSE(Orphan("lost.htm"));  // reached through it
+}
+
+TEST_F(TakeInTest, AFolderMadeWithFilesInItGetsThemAll) {
+    WriteFile("site/index.htm", "<a href=a.htm><a href=new/page.htm>");
+    ASSERT_TRUE(TakeIn({Change(FolderChange::Written, "index.htm")}).taken);
+    EXPECT_EQ(Broken("index.htm"), 1);
+    WriteFile("site/new/page.htm", "<a href=deeper/x.htm>");
+    WriteFile("site/new/deeper/x.htm", "<a href=../../a.htm>");
+    WriteFile("site/new/.page.htm.swp", "editor scratch");
+    // Only the folder is told of: its files were written before anyone watched it.
+    ASSERT_TRUE(TakeIn({Change(FolderChange::Made, "new")}).taken);
+    EXPECT_EQ(Broken("index.htm"), 0);
+    EXPECT_NE(Node("new/deeper/x.htm"), nullptr);
+    EXPECT_EQ(site_->FindExactNode(SitePath("new/.page.htm.swp")), nullptr);  // hidden
+    EXPECT_FALSE(Orphan("new/deeper/x.htm"));
+}
+
+TEST_F(TakeInTest, AFileDeletedBreaksTheLinksToIt) {
+    ASSERT_EQ(std::remove(SitePath("a.htm").c_str()), 0);
+    TakeInOutcome outcome = TakeIn({Change(FolderChange::Removed, "a.htm")});
+    ASSERT_TRUE(outcome.taken);
+    EXPECT_EQ(outcome.removed, std::vector<std::string>{SitePath("a.htm")});
+    EXPECT_EQ(Broken("index.htm"), 2);
+    EXPECT_EQ(Broken("b.htm"), 1);
+    EXPECT_EQ(Broken("lost.htm"), 1);
+    EXPECT_TRUE(Orphan("b.htm"));  // only a.htm led there
+}
+
+TEST_F(TakeInTest, AMoveIsAFileGoneAndAFileMade) {
+    ASSERT_EQ(std::rename(SitePath("b.htm").c_str(), SitePath("c.htm").c_str()), 0);
+    TakeInOutcome outcome = TakeIn({Change(FolderChange::Moved, "b.htm", "c.htm")});
+    ASSERT_TRUE(outcome.taken);
+    EXPECT_EQ(Broken("a.htm"), 1);
+    EXPECT_TRUE(Orphan("c.htm"));
+    // An editor's save: the page written under a scratch name, then renamed over the page.
+    WriteFile("site/.a.htm.tmp", "<a href=c.htm>");
+    ASSERT_EQ(std::rename(SitePath(".a.htm.tmp").c_str(), SitePath("a.htm").c_str()), 0);
+    outcome = TakeIn({Change(FolderChange::Moved, ".a.htm.tmp", "a.htm")});
+    EXPECT_EQ(outcome.pagesRead, std::vector<std::string>{SitePath("a.htm")});
+    EXPECT_EQ(Broken("a.htm"), 0);
+    EXPECT_FALSE(Orphan("c.htm"));
+}
+
+TEST_F(TakeInTest, TooManyChangesOrAFileTurnedFolderAreLeftToALoad) {
+    std::vector<FolderChange> many;
+    for (int i = 0; i < 20; ++i)
+        many.push_back(Change(FolderChange::Made, "f" + std::to_string(i)));
+    EXPECT_FALSE(TakeInChanges(*site_, many, 10).taken);
+    ASSERT_EQ(std::remove(SitePath("pic.gif").c_str()), 0);
+    ASSERT_TRUE(CreateFolders(SitePath("pic.gif")));
+    EXPECT_FALSE(TakeInChanges(*site_, {Change(FolderChange::Made, "pic.gif")}).taken);
+}
+
+// The kernel's reports, as the window receives them.
+TEST_F(TakeInTest, TheWatchReportsWritesAndPairsTheHalvesOfARename) {
+    FolderWatch watch(SitePath(""));
+    ASSERT_TRUE(watch.Ok());
+    WriteFile("site/a.htm", "<a href=index.htm>");
+    ASSERT_EQ(std::rename(SitePath("b.htm").c_str(), SitePath("sub.htm").c_str()), 0);
+    ASSERT_TRUE(CreateFolders(SitePath("made")));
+    // Written before the watch could see the folder: taken in with it.
+    WriteFile("site/made/inner.htm", "x");
+    std::vector<FolderChange> changes;
+    const auto has = [&](FolderChange::Kind kind, const std::string& path, const std::string& to) {
+        for (const FolderChange& c : changes)
+            if (c.kind == kind && c.path == SitePath(path) && c.to == to) return true;
+        return false;
+    };
+    const auto waitFor = [&](FolderChange::Kind kind, const std::string& path) {
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             !has(kind, path, "") && std::chrono::steady_clock::now() < until;) {
+            if (!watch.Drain()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            for (FolderChange& c : watch.TakeChanges()) changes.push_back(std::move(c));
+        }
+        return has(kind, path, "");
+    };
+    ASSERT_TRUE(waitFor(FolderChange::Made, "made"));
+    // The folder made is watched from then on.
+    WriteFile("site/made/later.htm", "<a href=../a.htm>");
+    ASSERT_TRUE(waitFor(FolderChange::Written, "made/later.htm"));
+    EXPECT_TRUE(has(FolderChange::Written, "a.htm", ""));
+    EXPECT_TRUE(has(FolderChange::Moved, "b.htm", SitePath("sub.htm")));
+    ASSERT_TRUE(TakeIn(changes).taken);
+    EXPECT_NE(Node("made/inner.htm"), nullptr);
+    EXPECT_NE(Node("made/later.htm"), nullptr);
+    EXPECT_EQ(Broken("a.htm"), 0);
+}
+
+}  // namespace
+}  // namespace tw
