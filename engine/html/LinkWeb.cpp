@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <map>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/log/Log.h"
@@ -17,6 +15,7 @@
 #include "engine/html/UrlText.h"
 #include "engine/model/Iterators.h"
 #include "engine/model/LinkStatus.h"
+#include "engine/model/PointerSet.h"
 
 namespace tw {
 namespace {
@@ -439,23 +438,55 @@ bool EAppSite::RecomputeOrphans() {
     if (!root_) return false;
     // Sites tracked in sections are not walked from their home page at a load either.
     if (!IsWholeSite()) return false;
-    std::unordered_map<ENode*, std::vector<ENode*>> forward;
-    backLinks.ForEachPair([&](ENode* target, ENode* page) { forward[page].push_back(target); });
-    std::unordered_set<ENode*> reached;
-    std::vector<ENode*> pending;
-    if (ENode* home = pathIndex_.FindExact(homePage_)) pending.push_back(home);
+    // Every node numbered, in pre-order; the links laid out by page in one array (each page's
+    // targets from first[page] to first[page + 1]): the walk then runs on plain numbers.
+    TPointerIndex<ENode> number;
+    number.reserve(static_cast<std::size_t>(nodeCount_) + 1);
+    std::vector<ENode*> nodes;
+    TIterPreOrderTyped all(root_.get());
+    for (all.First(); !all.IsDone(); all.Next()) {
+        number.Add(all.CurrentItem());
+        nodes.push_back(all.CurrentItem());
+    }
+    std::vector<std::uint32_t> first(nodes.size() + 1, 0);
+    std::vector<std::uint32_t> pageOf;  // per pair, in the order ForEachPair gives them
+    pageOf.reserve(backLinks.size());
+    backLinks.ForEachPair([&](ENode*, ENode* page) {
+        const std::uint32_t p = number.Find(page);
+        pageOf.push_back(p);
+        if (p != TPointerIndex<ENode>::kNone) ++first[p + 1];
+    });
+    for (std::size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+    std::vector<std::uint32_t> targets(first.back());
+    std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
+    std::size_t pair = 0;
+    std::uint32_t lastTarget = TPointerIndex<ENode>::kNone;
+    ENode* lastNode = nullptr;
+    backLinks.ForEachPair([&](ENode* target, ENode*) {
+        const std::uint32_t p = pageOf[pair++];
+        if (target != lastNode) {  // the pairs come grouped by target
+            lastNode = target;
+            lastTarget = number.Find(target);
+        }
+        if (p != TPointerIndex<ENode>::kNone && lastTarget != TPointerIndex<ENode>::kNone)
+            targets[fill[p]++] = lastTarget;
+    });
+    std::vector<char> reached(nodes.size(), 0);
+    std::vector<std::uint32_t> pending;
+    if (const std::uint32_t home = number.Find(pathIndex_.FindExact(homePage_));
+        home != TPointerIndex<ENode>::kNone)
+        pending.push_back(home);
     while (!pending.empty()) {
-        ENode* node = pending.back();
+        const std::uint32_t node = pending.back();
         pending.pop_back();
-        if (!reached.insert(node).second) continue;
-        if (const auto it = forward.find(node); it != forward.end())
-            pending.insert(pending.end(), it->second.begin(), it->second.end());
+        if (reached[node]) continue;
+        reached[node] = 1;
+        for (std::uint32_t k = first[node]; k < fill[node]; ++k)
+            if (!reached[targets[k]]) pending.push_back(targets[k]);
     }
     std::set<ENode*> now;
-    TIterPreOrderTyped all(root_.get());
-    for (all.First(); !all.IsDone(); all.Next())
-        if (ENode* node = all.CurrentItem(); !node->IsFolder() && !reached.count(node))
-            now.insert(node);
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+        if (!reached[k] && !nodes[k]->IsFolder()) now.insert(nodes[k]);
     if (now == orphans) return false;
     orphans.swap(now);
     return true;

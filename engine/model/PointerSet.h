@@ -59,6 +59,64 @@ class TPointerSet {
     std::size_t size_ = 0;
 };
 
+// Pointers numbered 0, 1, 2, ... in the order first added, found again in one flat table: for
+// passes over every link of a big site that keep a number per node in plain arrays.
+template <typename T>
+class TPointerIndex {
+  public:
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    // The pointer's number, given the next one when it has none yet.
+    std::uint32_t Add(T* p) {
+        if ((size_ + 1) * 10 >= keys_.size() * 7) Grow();
+        const std::size_t mask = keys_.size() - 1;
+        std::size_t i = Slot(p);
+        for (; keys_[i]; i = (i + 1) & mask)
+            if (keys_[i] == p) return values_[i];
+        keys_[i] = p;
+        values_[i] = static_cast<std::uint32_t>(size_);
+        return static_cast<std::uint32_t>(size_++);
+    }
+    std::uint32_t Find(T* p) const {
+        if (keys_.empty()) return kNone;
+        const std::size_t mask = keys_.size() - 1;
+        for (std::size_t i = Slot(p); keys_[i]; i = (i + 1) & mask)
+            if (keys_[i] == p) return values_[i];
+        return kNone;
+    }
+    std::size_t size() const { return size_; }
+    // Room for about `n` pointers without growing.
+    void reserve(std::size_t n) {
+        while ((n + 1) * 10 >= keys_.size() * 7) Grow();
+    }
+
+  private:
+    std::size_t Slot(T* p) const {
+        auto v = reinterpret_cast<std::uintptr_t>(p);
+        return static_cast<std::size_t>((v >> 4) * 0x9E3779B97F4A7C15ull >> 20) &
+               (keys_.size() - 1);
+    }
+    void Grow() {
+        std::vector<T*> oldKeys;
+        std::vector<std::uint32_t> oldValues;
+        oldKeys.swap(keys_);
+        oldValues.swap(values_);
+        keys_.assign(oldKeys.empty() ? 256 : oldKeys.size() * 2, nullptr);
+        values_.assign(keys_.size(), 0);
+        const std::size_t mask = keys_.size() - 1;
+        for (std::size_t k = 0; k < oldKeys.size(); ++k) {
+            if (!oldKeys[k]) continue;
+            std::size_t i = Slot(oldKeys[k]);
+            while (keys_[i]) i = (i + 1) & mask;
+            keys_[i] = oldKeys[k];
+            values_[i] = oldValues[k];
+        }
+    }
+
+    std::vector<T*> keys_;
+    std::vector<std::uint32_t> values_;
+    std::size_t size_ = 0;
+};
+
 // Pointers once each, in the order first met: a short list is searched directly, a long one
 // through a set.
 template <typename T>
