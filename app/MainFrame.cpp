@@ -37,6 +37,7 @@
 #include "core/strings/PathText.h"
 #include "core/strings/Strings.h"
 #include "dialogs/GDlgOptions.h"
+#include "engine/html/UrlText.h"
 #include "engine/model/SiteRegistry.h"
 #include "engine/services/UiServices.h"
 #include "ui/components/Clipboard.h"
@@ -810,10 +811,11 @@ void CMainFrame::WatchSites() {
     LookForMovesOutside();
 }
 
-void CMainFrame::LookForMovesOutside(EAppSite* only) {
+void CMainFrame::LookForMovesOutside(EAppSite* only,
+                                     const std::vector<std::pair<std::string, std::string>>& seen) {
     for (const auto& site : ESiteRegistry::Instance().Sites()) {
         if (!site->IsTracking() || (only && site.get() != only)) continue;
-        RelinkPlan plan = PlanRelink(*site, FindMovesOutside(*site, ReadSiteFiles(*site)));
+        RelinkPlan plan = PlanRelink(*site, FindMovesOutside(*site, ReadSiteFiles(*site), seen));
         RememberSiteFiles(*site);
         if (!plan.moves.empty()) relinkBar_->Offer(site.get(), std::move(plan));
     }
@@ -931,8 +933,10 @@ void CMainFrame::OnSitesChanged(const QList<void*>& sites) {
             continue;
         }
         if (outcome.Empty()) continue;
-        // Files that went may have gone elsewhere: the links to them can follow.
-        if (!outcome.removed.empty()) LookForMovesOutside(&site);
+        // Files that went may have gone elsewhere: the links to them can follow. The record of
+        // the site's files is kept up with what came and went.
+        if (!outcome.removed.empty() || !outcome.added.empty())
+            LookForMovesOutside(&site, RenamesIn(site, changes));
         said << TakenInText(outcome);
     }
     if (!said.isEmpty()) {
@@ -940,6 +944,17 @@ void CMainFrame::OnSitesChanged(const QList<void*>& sites) {
         RefreshPanes();
     }
     if (active_ && registry.IsChanged()) AskReload();
+}
+
+std::vector<std::pair<std::string, std::string>> CMainFrame::RenamesIn(
+    const EAppSite& site, const std::vector<FolderChange>& changes) {
+    std::vector<std::pair<std::string, std::string>> renames;
+    for (const FolderChange& change : changes)
+        if (change.kind == FolderChange::Moved && site.Contains(change.path) &&
+            site.Contains(change.to))
+            renames.emplace_back(SiteRelativePathOf(change.path, site.GetDirectory()),
+                                 SiteRelativePathOf(change.to, site.GetDirectory()));
+    return renames;
 }
 
 QString CMainFrame::TakenInText(const TakeInOutcome& outcome) {

@@ -143,9 +143,13 @@ class CMainFrame : public QMainWindow, public IChangeListener {
     // Watched again after sites change; the tree marks tracked folders.
     void WatchSites();
     // Files of the tracked sites moved by other programs since the last look: offered for
-    // relinking in the bar above the panes (all sites, or `only`). Each site's files are
-    // remembered anew.
-    void LookForMovesOutside(EAppSite* only = nullptr);
+    // relinking in the bar above the panes (all sites, or `only`, with the renames `seen` as
+    // they happened). Each site's files are remembered anew.
+    void LookForMovesOutside(EAppSite* only = nullptr,
+                             const std::vector<std::pair<std::string, std::string>>& seen = {});
+    // The renames among the changes, as site paths ("/a/b.html").
+    static std::vector<std::pair<std::string, std::string>> RenamesIn(
+        const EAppSite& site, const std::vector<FolderChange>& changes);
     // "Set Display Options"; what it changed shows at once.
     void ViewOptions();
     QString ContextPage() const;

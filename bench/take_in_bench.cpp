@@ -38,7 +38,8 @@ double Timed(tw::EAppSite& site, Act act, tw::FolderChange change) {
     const auto start = std::chrono::steady_clock::now();
     const tw::TakeInOutcome outcome = tw::TakeInChanges(site, {change});
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    if (!outcome.taken || outcome.Empty()) std::fprintf(stderr, "not taken in: %s\n", change.path.c_str());
+    if (!outcome.taken || outcome.Empty())
+        std::fprintf(stderr, "not taken in: %s\n", change.path.c_str());
     return took.count();
 }
 
@@ -70,10 +71,12 @@ int main(int argc, char** argv) {
     std::vector<double> edited, created, deleted;
     for (int round = 0; round < 9; ++round) {
         // A link that breaks, then the page as it was.
-        edited.push_back(Timed(
-            site,
-            [&] { Write(page, original + "<a href=\"nowhere" + std::to_string(round) + ".html\">x</a>"); },
-            {tw::FolderChange::Written, page, {}, false}));
+        edited.push_back(Timed(site,
+                               [&] {
+                                   Write(page, original + "<a href=\"nowhere" +
+                                                   std::to_string(round) + ".html\">x</a>");
+                               },
+                               {tw::FolderChange::Written, page, {}, false}));
         edited.push_back(Timed(site, [&] { Write(page, original); },
                                {tw::FolderChange::Written, page, {}, false}));
         created.push_back(Timed(site, [&] { Write(made, "<a href=\"index.html\">home</a>"); },
@@ -90,8 +93,8 @@ int main(int argc, char** argv) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from)
                 .count());
     }
-    std::printf("load %8.1f ms  %d nodes  %zu links between them\n", load.count(),
-                site.NodeCount(), site.backLinks.size());
+    std::printf("load %8.1f ms  %d nodes  %zu links between them\n", load.count(), site.NodeCount(),
+                site.backLinks.size());
     std::printf("page edited   %6.2f ms (median of %zu)\n", Median(edited), edited.size());
     std::printf("page made     %6.2f ms (median of %zu)\n", Median(created), created.size());
     std::printf("page deleted  %6.2f ms (median of %zu)\n", Median(deleted), deleted.size());

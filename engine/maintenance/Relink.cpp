@@ -188,9 +188,14 @@ std::vector<FileMark> ReadSiteFiles(const ESite& site) {
     return marks;
 }
 
-std::vector<MovedOutside> FindMovesOutside(const EAppSite& site,
-                                           const std::vector<FileMark>& before) {
+std::vector<MovedOutside> FindMovesOutside(
+    const EAppSite& site, const std::vector<FileMark>& before,
+    const std::vector<std::pair<std::string, std::string>>& seen) {
     std::map<std::string, std::set<std::string>> moves;
+    // A rename seen as it happened names its file for certain, wherever the file came from.
+    for (const auto& [from, to] : seen)
+        if (PathExists(JoinPath(StripTrailingSep(site.GetDirectory()), to.substr(1))))
+            moves[from].insert(to);
     const std::vector<FileMark> now = MarksOf(site);
     std::set<std::string> nowPaths;
     std::map<std::string, const FileMark*> beforeByPath;

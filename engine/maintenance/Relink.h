@@ -41,9 +41,11 @@ struct MovedOutside {
     std::vector<std::string> to;
 };
 // Compares `before` with the site as it is now; adds what git tells when the site is in a
-// git work tree. Paths as in FileMark.
-std::vector<MovedOutside> FindMovesOutside(const EAppSite& site,
-                                           const std::vector<FileMark>& before);
+// git work tree, and the renames the kernel reported as they happened (`seen`: from, to).
+// Paths as in FileMark.
+std::vector<MovedOutside> FindMovesOutside(
+    const EAppSite& site, const std::vector<FileMark>& before,
+    const std::vector<std::pair<std::string, std::string>>& seen = {});
 
 struct RelinkPlan {
     std::vector<ESiteRelinkCommand::Move> moves;  // broken links and their new targets

@@ -1023,10 +1023,9 @@ class AppTest : public QObject {
         QVERIFY(browser);
         CMainFrame* window = browser->Window();
         QVERIFY(!window->Relinks()->isVisibleTo(window));
-        // Moved by another program (a page, with its own relative link), then read again.
+        // Moved by another program (a page, with its own relative link): seen as it happens.
         QDir().mkpath(site_ + "/elsewhere/deeper");
         QVERIFY(QFile::rename(site_ + "/docs/a.html", site_ + "/elsewhere/deeper/a.html"));
-        window->Run(kReloadSite);
         QTRY_VERIFY(window->Relinks()->isVisibleTo(window));
         QVERIFY2(window->Relinks()->Text().contains("1 file was moved outside Tidewright"),
                  qPrintable(window->Relinks()->Text()));

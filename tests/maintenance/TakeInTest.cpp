@@ -9,6 +9,7 @@
 
 #include "core/platform/FileUtils.h"
 #include "core/platform/FolderWatch.h"
+#include "engine/maintenance/Relink.h"
 #include "engine/maintenance/TakeIn.h"
 #include "tests/support/SiteBuilder.h"
 
@@ -107,6 +108,25 @@ TEST_F(TakeInTest, AMoveIsAFileGoneAndAFileMade) {
     EXPECT_EQ(outcome.pagesRead, std::vector<std::string>{SitePath("a.htm")});
     EXPECT_EQ(Broken("a.htm"), 0);
     EXPECT_FALSE(Orphan("c.htm"));
+}
+
+TEST_F(TakeInTest, ARenameSeenAsItHappenedIsOfferedForRelinkingWithoutARecord) {
+    ASSERT_TRUE(RememberSiteFiles(*site_));
+    // Made after the record was written: only the kernel's report tells where it went.
+    WriteFile("site/new.htm", "<p>new</p>");
+    WriteFile("site/index.htm", "<a href=new.htm>");
+    ASSERT_TRUE(
+        TakeIn({Change(FolderChange::Made, "new.htm"), Change(FolderChange::Written, "index.htm")})
+            .taken);
+    ASSERT_EQ(std::rename(SitePath("new.htm").c_str(), SitePath("moved.htm").c_str()), 0);
+    ASSERT_TRUE(TakeIn({Change(FolderChange::Moved, "new.htm", "moved.htm")}).taken);
+    EXPECT_TRUE(FindMovesOutside(*site_, ReadSiteFiles(*site_)).empty());
+    const auto moves =
+        FindMovesOutside(*site_, ReadSiteFiles(*site_), {{"/new.htm", "/moved.htm"}});
+    ASSERT_EQ(moves.size(), 1u);
+    const RelinkPlan plan = PlanRelink(*site_, moves);
+    EXPECT_EQ(plan.links, 1);
+    EXPECT_EQ(plan.files, 1);
 }
 
 TEST_F(TakeInTest, TooManyChangesOrAFileTurnedFolderAreLeftToALoad) {
