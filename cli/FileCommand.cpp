@@ -255,6 +255,24 @@ bool RunCommand(ECommand& command, EAppSite& site, Report& report, JournalEntry&
     return ok;
 }
 
+// The redirects left by a command go into its journal entry, so that its undo takes them
+// away: the files and folders made as items it made, the rules appended as a page's change.
+void Journal(const RedirectsLeft& left, JournalEntry& entry) {
+    ETransferJournal steps;
+    steps.Load(entry.steps);
+    for (const std::string& path : left.made) steps.NoteMade(path);
+    entry.steps = steps.Save();
+    for (const RedirectsLeft::Appended& added : left.appended)
+        entry.pages.push_back({added.path, added.stamp, {added.undo}, added.after});
+}
+
+// What was left taken away again, when the command itself is reversed.
+void TakeBack(const RedirectsLeft& left) {
+    for (const RedirectsLeft::Appended& added : left.appended)
+        RewritePage(added.path, {added.undo});
+    for (auto it = left.made.rbegin(); it != left.made.rend(); ++it) std::remove(it->c_str());
+}
+
 // Runs again the oldest command undone: on its site, as it was first run.
 int Redo(const Options& o, std::vector<JournalEntry>& entries, const std::string& folder) {
     auto it = std::find_if(entries.begin(), entries.end(), [&](const JournalEntry& e) {
@@ -318,6 +336,16 @@ int Redo(const Options& o, std::vector<JournalEntry>& entries, const std::string
     if (reversed) return Reversed(o.verb);
     if (report.done.empty() && report.pages.empty())
         return Fail(o.verb, "nothing could be done again");
+    // The redirects its undo took away are left again, as the first run left them.
+    RedirectFormat form{};
+    RedirectsLeft left;
+    if (!it->redirects.empty() && RedirectFormatNamed(it->redirects, form) &&
+        !report.done.empty()) {
+        left = LeaveRedirects(*site, form, report.done);
+        Journal(left, entry);
+        entry.redirects = it->redirects;
+        if (!left.problem.empty()) report.problems.push_back(left.problem);
+    }
     entry.site = it->site;
     entry.homePage = it->homePage;
     entry.server = it->server;
@@ -326,6 +354,7 @@ int Redo(const Options& o, std::vector<JournalEntry>& entries, const std::string
     if (!ECommandJournal().Write(entries)) {
         // The journal would still call the command undone: it is reversed instead.
         const std::string why = std::strerror(errno);
+        if (command->IsUndoable()) TakeBack(left);
         if (command->IsUndoable() && command->Unexecute()) return JournalUnwritten(o.verb, why);
         *it = undone;
         report.problems.push_back("the undo journal could not be written (" + why + ")");
@@ -772,28 +801,6 @@ int RunFileCommand(const char* verb, int argc, char** argv) {
                         leave ? &redirects : nullptr);
 }
 
-namespace {
-
-// The redirects left by a command go into its journal entry, so that its undo takes them
-// away: the files and folders made as items it made, the rules appended as a page's change.
-void Journal(const RedirectsLeft& left, JournalEntry& entry) {
-    ETransferJournal steps;
-    steps.Load(entry.steps);
-    for (const std::string& path : left.made) steps.NoteMade(path);
-    entry.steps = steps.Save();
-    for (const RedirectsLeft::Appended& added : left.appended)
-        entry.pages.push_back({added.path, added.stamp, {added.undo}, added.after});
-}
-
-// What was left taken away again, when the command itself is reversed.
-void TakeBack(const RedirectsLeft& left) {
-    for (const RedirectsLeft::Appended& added : left.appended)
-        RewritePage(added.path, {added.undo});
-    for (auto it = left.made.rbegin(); it != left.made.rend(); ++it) std::remove(it->c_str());
-}
-
-}  // namespace
-
 int RunJournaled(const std::string& verb, const std::string& format, EAppSite& site,
                  std::unique_ptr<ECommand> command, const RedirectFormat* redirects) {
     Options o;
@@ -819,6 +826,7 @@ int RunJournaled(const std::string& verb, const std::string& format, EAppSite& s
     if (redirects && !report.done.empty()) {
         left = LeaveRedirects(site, *redirects, report.done);
         Journal(left, entry);
+        entry.redirects = RedirectFormatName(*redirects);
         if (!left.problem.empty()) report.problems.push_back(left.problem);
     }
     RememberSiteFiles(site);

@@ -23,6 +23,9 @@ struct JournalEntry {
     std::string site, homePage, server;  // the site it ran on
     std::int64_t time = 0;               // when it ran (seconds since 1970; 0: not known)
     bool undone = false;
+    // The form of the redirects the command left behind ("htaccess", ...; empty: none): a
+    // redo leaves them again.
+    std::string redirects;
     std::string steps;  // ETransferJournal::Save
     struct Page {
         std::string path;

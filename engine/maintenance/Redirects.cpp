@@ -48,6 +48,20 @@ std::string StubPage(const std::string& relative, const std::string& canonical) 
 
 }  // namespace
 
+std::string RedirectFormatName(RedirectFormat format) {
+    switch (format) {
+        case RedirectFormat::Htaccess:
+            return "htaccess";
+        case RedirectFormat::Nginx:
+            return "nginx";
+        case RedirectFormat::Netlify:
+            return "netlify";
+        case RedirectFormat::Stub:
+            return "stub";
+    }
+    return {};
+}
+
 bool RedirectFormatNamed(std::string_view name, RedirectFormat& format) {
     if (name == "htaccess")
         format = RedirectFormat::Htaccess;

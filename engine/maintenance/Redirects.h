@@ -18,6 +18,7 @@ class EAppSite;
 enum class RedirectFormat { Htaccess, Nginx, Netlify, Stub };
 // "htaccess", "nginx", "netlify", "stub"; false for another name.
 bool RedirectFormatNamed(std::string_view name, RedirectFormat& format);
+std::string RedirectFormatName(RedirectFormat format);
 // The file the rules go to, in the site's folder: ".htaccess", "redirects.conf", "_redirects".
 std::string_view RedirectFile(RedirectFormat format);
 

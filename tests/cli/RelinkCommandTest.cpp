@@ -146,6 +146,7 @@ TEST_F(RedirectsTest, EachFormIsLeftByAMoveAndTakenAwayByItsUndo) {
         Run mv = Tw({"mv", "--site-dir", site, "--server", "example.org/~me",
                      site + "/docs/old page.html", site + "/new/", "--redirects", c.form});
         ASSERT_EQ(mv.status, 0) << mv.out;
+        const auto moved = FilesBelow(site);
         EXPECT_NE(ReadFile(site + "/" + c.file).find(c.expected), std::string::npos)
             << ReadFile(site + "/" + c.file);
         if (std::string(c.form) == "htaccess") {
@@ -157,6 +158,12 @@ TEST_F(RedirectsTest, EachFormIsLeftByAMoveAndTakenAwayByItsUndo) {
         EXPECT_EQ(listed.out, "Redirect 301 /~me/docs/old%20page.html /~me/new/old%20page.html\n");
         Run undo = Tw({"undo", site});
         ASSERT_EQ(undo.status, 0) << undo.out;
+        EXPECT_EQ(FilesBelow(site), before);
+        // A redo leaves them again, and its undo takes them away again.
+        Run redo = Tw({"redo", site});
+        ASSERT_EQ(redo.status, 0) << redo.out;
+        EXPECT_EQ(FilesBelow(site), moved);
+        ASSERT_EQ(Tw({"undo", site}).status, 0);
         EXPECT_EQ(FilesBelow(site), before);
     }
 }
