@@ -38,6 +38,7 @@
 #include "core/strings/Strings.h"
 #include "dialogs/GDlgOptions.h"
 #include "engine/html/UrlText.h"
+#include "engine/maintenance/RedirectingCommand.h"
 #include "engine/model/SiteRegistry.h"
 #include "engine/services/UiServices.h"
 #include "ui/components/Clipboard.h"
@@ -579,6 +580,12 @@ void CMainFrame::UpdateCommands() {
 }
 
 bool CMainFrame::ExecuteCommand(std::unique_ptr<ECommand> command) {
+    // Pages of a published site that move leave redirects behind, when the options say so.
+    RedirectFormat redirects{};
+    if (command && RedirectFormatNamed(SettingsStore::Instance().ReadString(SettingsStore::kSection,
+                                                                            "RedirectsOnMove", ""),
+                                       redirects))
+        command = ERedirectingCommand::Around(std::move(command), redirects);
     // The panes follow through OnChanges, which the command's changes reach as it ends.
     bool ok = false;
     {

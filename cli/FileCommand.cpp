@@ -266,13 +266,6 @@ void Journal(const RedirectsLeft& left, JournalEntry& entry) {
         entry.pages.push_back({added.path, added.stamp, {added.undo}, added.after});
 }
 
-// What was left taken away again, when the command itself is reversed.
-void TakeBack(const RedirectsLeft& left) {
-    for (const RedirectsLeft::Appended& added : left.appended)
-        RewritePage(added.path, {added.undo});
-    for (auto it = left.made.rbegin(); it != left.made.rend(); ++it) std::remove(it->c_str());
-}
-
 // Runs again the oldest command undone: on its site, as it was first run.
 int Redo(const Options& o, std::vector<JournalEntry>& entries, const std::string& folder) {
     auto it = std::find_if(entries.begin(), entries.end(), [&](const JournalEntry& e) {
@@ -354,7 +347,7 @@ int Redo(const Options& o, std::vector<JournalEntry>& entries, const std::string
     if (!ECommandJournal().Write(entries)) {
         // The journal would still call the command undone: it is reversed instead.
         const std::string why = std::strerror(errno);
-        if (command->IsUndoable()) TakeBack(left);
+        if (command->IsUndoable()) TakeAwayRedirects(left);
         if (command->IsUndoable() && command->Unexecute()) return JournalUnwritten(o.verb, why);
         *it = undone;
         report.problems.push_back("the undo journal could not be written (" + why + ")");
@@ -834,7 +827,7 @@ int RunJournaled(const std::string& verb, const std::string& format, EAppSite& s
         // Without its entry the command could never be undone: it is reversed instead.
         if (!ECommandJournal().Add(std::move(entry))) {
             const std::string why = std::strerror(errno);
-            if (command->IsUndoable()) TakeBack(left);
+            if (command->IsUndoable()) TakeAwayRedirects(left);
             if (command->IsUndoable() && command->Unexecute()) return JournalUnwritten(verb, why);
             report.problems.push_back("the undo journal " + ECommandJournal::DefaultPath() +
                                       " could not be written (" + why +

@@ -289,8 +289,16 @@ class FileManagePage : public OptionsPage {
           transfer_(new QLineEdit(this)),
           fromHome_(new QRadioButton(
               "the home page (by clicking through any number of other pages)", this)),
-          fromAny_(new QRadioButton("any other file (no files in the site link to it)", this)) {
+          fromAny_(new QRadioButton("any other file (no files in the site link to it)", this)),
+          redirects_(new QComboBox(this)) {
         transfer_->setObjectName("transferSize");
+        redirects_->setObjectName("redirects");
+        for (const auto& [text, form] : kRedirectForms) redirects_->addItem(text, QString(form));
+        auto* redirectRow = new QHBoxLayout;
+        redirectRow->addWidget(
+            new QLabel("When pages of a site with a server address move, leave:", this));
+        redirectRow->addWidget(redirects_);
+        redirectRow->addStretch(1);
         fromAny_->setObjectName("totalOrphans");
         auto* row = new QHBoxLayout;
         row->addWidget(new QLabel("Show progress for file transfers >", this));
@@ -307,12 +315,16 @@ class FileManagePage : public OptionsPage {
         layout->addWidget(Heading("File Management", this));
         layout->addLayout(row);
         layout->addWidget(orphans);
+        layout->addLayout(redirectRow);
         layout->addStretch(1);
     }
     void Load() override {
         const SettingsStore& settings = SettingsStore::Instance();
         transfer_->setText(QString::number(settings.ReadInt("100TransferSizeForProgressDlg")));
         (settings.ReadBool("0TotalOrphans") ? fromAny_ : fromHome_)->setChecked(true);
+        const QString form = QString::fromStdString(
+            settings.ReadString(SettingsStore::kSection, "RedirectsOnMove", ""));
+        redirects_->setCurrentIndex(std::max(0, redirects_->findData(form)));
     }
     void Save() override {
         SettingsStore& settings = SettingsStore::Instance();
@@ -320,12 +332,23 @@ class FileManagePage : public OptionsPage {
         if (size < 0 || size > 1024) size = 1024;
         settings.WriteInt("100TransferSizeForProgressDlg", size);
         settings.WriteBool("0TotalOrphans", fromAny_->isChecked());
+        settings.WriteString(SettingsStore::kSection, "RedirectsOnMove",
+                             redirects_->currentData().toString().toStdString());
     }
 
   private:
+    // What a moved page of a published site leaves at its old place.
+    static constexpr std::pair<const char*, const char*> kRedirectForms[] = {
+        {"no redirects", ""},
+        {"Redirect rules in .htaccess (Apache)", "htaccess"},
+        {"rewrite rules in redirects.conf (nginx)", "nginx"},
+        {"lines in _redirects (Netlify)", "netlify"},
+        {"a page at each old place", "stub"},
+    };
     QLineEdit* transfer_;
     QRadioButton* fromHome_;
     QRadioButton* fromAny_;
+    QComboBox* redirects_;
 };
 
 // ---- Drag & Drop ----

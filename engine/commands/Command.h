@@ -50,6 +50,9 @@ class ECommand {
     bool* AbortFlag() { return &abortRequested; }
 
   protected:
+    // Runs another command as a part of itself, with its bookkeeping, logged once.
+    friend class ERedirectingCommand;
+
     virtual bool DoIt() = 0;
     // Commands that cannot be reversed keep this: nothing to do.
     virtual bool UndoIt() { return true; }

@@ -12,6 +12,7 @@
 #include "core/strings/PathText.h"
 #include "engine/commands/SiteCommands.h"
 #include "engine/html/UrlText.h"
+#include "engine/maintenance/Redirects.h"
 #include "engine/model/Iterators.h"
 #include "engine/model/Site.h"
 #include "engine/model/Traverse.h"
@@ -96,8 +97,8 @@ bool OrphanIgnoredByRule(const EAppSite& site, const ENode& node) {
     const std::string& path = node.GetPath();
     if (!path.starts_with(folder + kPathSep)) return false;
     const std::string relative = path.substr(folder.size() + 1);
-    // The settings file itself is the site's, not a page's.
-    if (relative == kSiteFileName) return true;
+    // The settings file itself is the site's, not a page's; so are the redirects moves left.
+    if (relative == kSiteFileName || IsRedirectFile(site, path)) return true;
     if (site.ignoreRules.orphans.empty()) return false;
     // A folder is passed over when its contents are ("_sources/**").
     return site.ignoreRules.MatchFile(relative) ||

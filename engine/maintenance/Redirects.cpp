@@ -2,6 +2,7 @@
 #include "engine/maintenance/Redirects.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/log/Section.h"
 #include "core/platform/FileUtils.h"
@@ -36,12 +37,15 @@ std::string Literal(std::string_view text) {
     return out;
 }
 
+// How every page left at an old place begins: it tells them from the user's pages.
+constexpr std::string_view kStubStart =
+    "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>Moved</title>\n"
+    "<link rel=\"canonical\" href=\"";
+
 std::string StubPage(const std::string& relative, const std::string& canonical) {
     const std::string href = EscapeHtml(relative);
-    return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta "
-           "charset=\"utf-8\">\n<title>Moved</title>\n"
-           "<link rel=\"canonical\" href=\"" +
-           EscapeHtml(canonical) + "\">\n<meta http-equiv=\"refresh\" content=\"0; url=" + href +
+    return std::string(kStubStart) + EscapeHtml(canonical) +
+           "\">\n<meta http-equiv=\"refresh\" content=\"0; url=" + href +
            "\">\n</head><body><p>This page has moved to <a href=\"" + href + "\">" + href +
            "</a>.</p></body></html>\n";
 }
@@ -206,6 +210,31 @@ RedirectsLeft LeaveRedirects(const EAppSite& site, RedirectFormat format,
         ++left.rules;
     }
     return left;
+}
+
+}  // namespace tw
+
+namespace tw {
+
+bool IsRedirectFile(const ESite& site, const std::string& path) {
+    const std::string folder(StripTrailingSep(site.GetDirectory()));
+    if (!path.starts_with(folder + kPathSep)) return false;
+    const std::string_view relative = std::string_view(path).substr(folder.size() + 1);
+    for (RedirectFormat format : {RedirectFormat::Nginx, RedirectFormat::Netlify})
+        if (relative == RedirectFile(format)) return true;
+    if (!IsHtmlFile(path) || FileSize(path) > 4096) return false;
+    std::string start(kStubStart.size(), '\0');
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    const std::size_t got = std::fread(start.data(), 1, start.size(), file);
+    std::fclose(file);
+    return got == start.size() && start == kStubStart;
+}
+
+void TakeAwayRedirects(const RedirectsLeft& left) {
+    for (const RedirectsLeft::Appended& added : left.appended)
+        RewritePage(added.path, {added.undo});
+    for (auto it = left.made.rbegin(); it != left.made.rend(); ++it) std::remove(it->c_str());
 }
 
 }  // namespace tw

@@ -147,6 +147,9 @@ TEST_F(RedirectsTest, EachFormIsLeftByAMoveAndTakenAwayByItsUndo) {
                      site + "/docs/old page.html", site + "/new/", "--redirects", c.form});
         ASSERT_EQ(mv.status, 0) << mv.out;
         const auto moved = FilesBelow(site);
+        // What the redirects left is no orphan, though nothing links to it.
+        EXPECT_NE(Tw({"check", site, "--format", "json"}).out.find("\"orphans\": []"),
+                  std::string::npos);
         EXPECT_NE(ReadFile(site + "/" + c.file).find(c.expected), std::string::npos)
             << ReadFile(site + "/" + c.file);
         if (std::string(c.form) == "htaccess") {

@@ -19,6 +19,7 @@
 #include "engine/commands/History.h"
 #include "engine/commands/SiteCommands.h"
 #include "engine/commands/SiteLock.h"
+#include "engine/maintenance/RedirectingCommand.h"
 #include "engine/model/SiteLoader.h"
 #include "engine/model/SiteRegistry.h"
 #include "tests/support/ScriptedServices.h"
@@ -206,6 +207,20 @@ TEST_F(LinkRewriteTest, RenamingAFolderAndAFile) {
     RunAndUndo(std::make_unique<ESiteRenameCommand>(S("docs/guide.html"), S("docs/how to.html")),
                {{"docs/intro.html", "href=\"how%20to.html#s2\""},
                 {"index.html", "href=\"/docs/how%20to.html\""}});
+}
+
+// In a published site a move can leave redirects at the old places: as one command with the
+// move, so that its undo takes them away and its redo leaves them again.
+TEST_F(LinkRewriteTest, AMoveOrRenameThatLeavesRedirects) {
+    RunAndUndo(ERedirectingCommand::Around(
+                   std::make_unique<ESiteMoveCommand>(S("docs/guide.html"), S("manual")),
+                   RedirectFormat::Htaccess),
+               {{".htaccess", "Redirect 301 /docs/guide.html /manual/guide.html\n"},
+                {"docs/intro.html", "href=\"../manual/guide.html#s2\""}});
+    RunAndUndo(ERedirectingCommand::Around(std::make_unique<ESiteRenameCommand>(
+                                               S("docs/guide.html"), S("docs/how to.html")),
+                                           RedirectFormat::Netlify),
+               {{"_redirects", "/docs/guide.html /docs/how%20to.html 301\n"}});
 }
 
 // Capitals are a new name for a server that tells case apart: every URL spelt the old way is

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "engine/maintenance/RedirectingCommand.h"
+
+#include "core/log/Log.h"
+#include "engine/commands/SiteCommands.h"
+#include "engine/model/SiteRegistry.h"
+
+namespace tw {
+namespace {
+
+// What the command moved, as it reports it.
+std::vector<MovedPath> MovedBy(const ECommand& command) {
+    if (const auto* move = dynamic_cast<const ESiteMoveCommand*>(&command))
+        return move->Transferred();
+    if (const auto* rename = dynamic_cast<const ESiteRenameCommand*>(&command);
+        rename && rename->IsUndoable())
+        return {{rename->OldPath(), rename->NewPath()}};
+    return {};
+}
+
+}  // namespace
+
+ERedirectingCommand::ERedirectingCommand(std::unique_ptr<ECommand> move, EAppSite* site,
+                                         RedirectFormat format)
+    : move_(std::move(move)), site_(site), format_(format) {}
+
+std::unique_ptr<ECommand> ERedirectingCommand::Around(std::unique_ptr<ECommand> command,
+                                                      RedirectFormat format) {
+    std::string item;
+    if (const auto* move = dynamic_cast<const ESiteMoveCommand*>(command.get());
+        move && !move->Sources().empty())
+        item = move->Sources().front();
+    else if (const auto* rename = dynamic_cast<const ESiteRenameCommand*>(command.get()))
+        item = rename->OldPath();
+    EAppSite* site = item.empty() ? nullptr : ESiteRegistry::Instance().FindTrackedSite(item);
+    if (!site || site->GetServer().empty()) return command;
+    return std::make_unique<ERedirectingCommand>(std::move(command), site, format);
+}
+
+bool ERedirectingCommand::DoIt() {
+    // The move's own bookkeeping, as its Execute would keep it (without logging it twice).
+    ++move_->execCount;
+    move_->abortRequested = false;
+    move_->reversed = false;
+    const bool ok = move_->DoIt();
+    undoable = move_->undoable;
+    reversed = move_->reversed;
+    left_ = {};
+    if (!reversed && site_) left_ = LeaveRedirects(*site_, format_, MovedBy(*move_));
+    // The move stands (and stays undoable) when a redirect could not be left: said, not hidden.
+    if (!left_.problem.empty()) ELog::Instance().LogError(left_.problem);
+    return ok;
+}
+
+bool ERedirectingCommand::UndoIt() {
+    // The redirects first: the old places must be free when the items come back to them.
+    TakeAwayRedirects(left_);
+    move_->abortRequested = false;
+    const bool ok = move_->UndoIt();
+    if (ok) {
+        --move_->execCount;
+        move_->undoable = false;
+        left_ = {};
+    }
+    return ok;
+}
+
+std::vector<std::string> ERedirectingCommand::RewrittenFiles() const {
+    std::vector<std::string> files = move_->RewrittenFiles();
+    for (const RedirectsLeft::Appended& added : left_.appended) files.push_back(added.path);
+    return files;
+}
+
+void ERedirectingCommand::Restamp(const std::string& path, const FileStamp& stamp) {
+    move_->Restamp(path, stamp);
+    for (RedirectsLeft::Appended& added : left_.appended)
+        if (added.path == path) added.stamp = stamp;
+}
+
+}  // namespace tw
