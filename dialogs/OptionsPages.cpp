@@ -294,9 +294,9 @@ class FileManagePage : public OptionsPage {
         transfer_->setObjectName("transferSize");
         redirects_->setObjectName("redirects");
         for (const auto& [text, form] : kRedirectForms) redirects_->addItem(text, QString(form));
-        auto* redirectRow = new QHBoxLayout;
-        redirectRow->addWidget(
-            new QLabel("When pages of a site with a server address move, leave:", this));
+        auto* redirectBox = new QGroupBox(
+            "When pages of a published site (one with a server address) move, leave:", this);
+        auto* redirectRow = new QHBoxLayout(redirectBox);
         redirectRow->addWidget(redirects_);
         redirectRow->addStretch(1);
         fromAny_->setObjectName("totalOrphans");
@@ -315,7 +315,7 @@ class FileManagePage : public OptionsPage {
         layout->addWidget(Heading("File Management", this));
         layout->addLayout(row);
         layout->addWidget(orphans);
-        layout->addLayout(redirectRow);
+        layout->addWidget(redirectBox);
         layout->addStretch(1);
     }
     void Load() override {
