@@ -50,48 +50,41 @@ std::string StubPage(const std::string& relative, const std::string& canonical) 
            "</a>.</p></body></html>\n";
 }
 
+// Each form: its name on the command line and in the settings, and the file its rules go to.
+struct FormatRow {
+    RedirectFormat format;
+    std::string_view name, file;
+};
+constexpr FormatRow kFormats[] = {
+    {RedirectFormat::Htaccess, "htaccess", ".htaccess"},
+    {RedirectFormat::Nginx, "nginx", "redirects.conf"},
+    {RedirectFormat::Netlify, "netlify", "_redirects"},
+    {RedirectFormat::Stub, "stub", ""},
+};
+
+const FormatRow& RowOf(RedirectFormat format) {
+    for (const FormatRow& row : kFormats)
+        if (row.format == format) return row;
+    return kFormats[0];
+}
+
 }  // namespace
 
 std::string RedirectFormatName(RedirectFormat format) {
-    switch (format) {
-        case RedirectFormat::Htaccess:
-            return "htaccess";
-        case RedirectFormat::Nginx:
-            return "nginx";
-        case RedirectFormat::Netlify:
-            return "netlify";
-        case RedirectFormat::Stub:
-            return "stub";
-    }
-    return {};
+    return std::string(RowOf(format).name);
 }
 
 bool RedirectFormatNamed(std::string_view name, RedirectFormat& format) {
-    if (name == "htaccess")
-        format = RedirectFormat::Htaccess;
-    else if (name == "nginx")
-        format = RedirectFormat::Nginx;
-    else if (name == "netlify")
-        format = RedirectFormat::Netlify;
-    else if (name == "stub")
-        format = RedirectFormat::Stub;
-    else
-        return false;
-    return true;
+    for (const FormatRow& row : kFormats)
+        if (row.name == name) {
+            format = row.format;
+            return true;
+        }
+    return false;
 }
 
 std::string_view RedirectFile(RedirectFormat format) {
-    switch (format) {
-        case RedirectFormat::Htaccess:
-            return ".htaccess";
-        case RedirectFormat::Nginx:
-            return "redirects.conf";
-        case RedirectFormat::Netlify:
-            return "_redirects";
-        case RedirectFormat::Stub:
-            break;
-    }
-    return {};
+    return RowOf(format).file;
 }
 
 std::vector<RedirectRule> RedirectRulesFor(const EAppSite& site,
