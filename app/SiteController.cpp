@@ -23,7 +23,7 @@
 #include "engine/report/StatisticsReport.h"
 #include "engine/services/Browse.h"
 #include "engine/services/UiServices.h"
-#include "net/CurlChecker.h"
+#include "net/HttpChecker.h"
 #include "ui/components/QtText.h"
 #include "ui/components/SelectionCoordinator.h"
 
@@ -34,7 +34,7 @@ using ui::S;
 using ui::SelectionCoordinator;
 
 SiteController::SiteController(ControllerHost host)
-    : makeChecker([] { return std::make_unique<net::CurlChecker>(); }), host_(std::move(host)) {}
+    : makeChecker([] { return net::MakeHttpChecker(nullptr); }), host_(std::move(host)) {}
 
 EAppSite* SiteController::CurrentSite() const {
     ESiteRegistry& registry = ESiteRegistry::Instance();
@@ -181,6 +181,12 @@ void SiteController::CheckExternalLinks() {
     ExternalCheckSettings settings;
     if (!site->acceptCodes.empty()) settings.accept = site->acceptCodes;
     std::unique_ptr<EHttpChecker> checker = makeChecker();
+    if (!checker) {
+        std::string why;
+        net::MakeHttpChecker(&why);
+        host_.status(Q(why), true);
+        return;
+    }
     const bool finished = tw::CheckExternalLinks(links, *checker, settings, progress.get());
     progress.reset();
     const std::string summary = ExternalSummary(links, !finished);

@@ -43,7 +43,7 @@
 #include "engine/report/Overview.h"
 #include "engine/services/Browse.h"
 #include "engine/services/ConsoleServices.h"
-#include "net/CurlChecker.h"
+#include "net/HttpChecker.h"
 
 namespace tw::cli {
 namespace {
@@ -173,8 +173,13 @@ void AddCheckOptions(CLI::App& app, CheckOptions& o) {
 }
 
 LinkFinding Finding(EHtmlNode& page, const EUrl& url) {
-    LinkFinding f{
-        page.GetPath(), url.line, url.start, 0, url.text, SiteRelativeUrlPath(page, url.text), {}};
+    LinkFinding f{page.GetPath(),
+                  url.line,
+                  url.start,
+                  url.column,
+                  url.text,
+                  SiteRelativeUrlPath(page, url.text),
+                  {}};
     if (url.target) f.file = url.target->GetName();
     return f;
 }
@@ -324,12 +329,14 @@ int CheckOnce(CheckOptions options, std::string* text = nullptr, std::string* fo
     if (external) {
         result.external = externalUrls.Finish();
         result.externalChecked = true;
-        net::CurlChecker checker;
+        std::string why;
+        std::unique_ptr<EHttpChecker> checker = net::MakeHttpChecker(&why);
+        if (!checker) return Fail(why);
         std::unique_ptr<GUIProgress> progress =
             EUiServices::Instance().CreateProgress(ProgressKind::Dialog);
         // A cancel still reports what was checked by then.
         result.externalCancelled = !CheckExternalLinks(
-            result.external, checker, options.externalOptions.network, progress.get());
+            result.external, *checker, options.externalOptions.network, progress.get());
     }
     if (text) {
         char* bytes = nullptr;

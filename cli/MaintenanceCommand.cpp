@@ -34,7 +34,7 @@
 #include "engine/report/StatisticsReport.h"
 #include "engine/services/ConsoleServices.h"
 #include "engine/services/Launcher.h"
-#include "net/CurlChecker.h"
+#include "net/HttpChecker.h"
 
 namespace tw::cli {
 namespace {
@@ -172,9 +172,10 @@ int FixRedirects(Options& o, EAppSite& site) {
     std::unique_ptr<GUIProgress> progress =
         EUiServices::Instance().CreateProgress(ProgressKind::Dialog);
     std::vector<ExternalLink> links;
-    net::CurlChecker checker;
+    std::unique_ptr<EHttpChecker> checker = net::MakeHttpChecker(&problem);
+    if (!checker) return Fail(o.verb, problem);
     if (!GatherExternalLinks(site.Root(), links, progress.get()) ||
-        !CheckExternalLinks(links, checker, o.external.network, progress.get()))
+        !CheckExternalLinks(links, *checker, o.external.network, progress.get()))
         return Fail(o.verb, "cancelled: nothing was changed", kCancelled);
     std::vector<ESiteFixRedirectsCommand::Move> moves;
     std::vector<std::string> holding;

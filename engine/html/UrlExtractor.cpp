@@ -14,6 +14,7 @@
 #include "core/platform/FileUtils.h"
 #include "core/platform/WholeFile.h"
 #include "core/strings/CaseFold.h"
+#include "core/strings/Columns.h"
 #include "core/strings/PathText.h"
 #include "core/strings/ShortenPath.h"
 #include "core/strings/Strings.h"
@@ -832,6 +833,22 @@ std::size_t UrlRoomFor(std::uint32_t length) {
     return length > kBigPage ? length / 16 : length / 64;
 }
 
+// Notes the columns of the URLs a report may name (those that lead to no node, and those
+// spelt oddly) from the page's bytes, so that the report need not read the page again.
+void NoteColumns(std::vector<EUrl>& urls, std::string_view text) {
+    if (text.empty()) return;
+    std::vector<EUrl*> named;
+    for (EUrl& url : urls)
+        if ((!url.target && !url.IsExternal()) || url.IsCaseMismatch() || url.Has(EUrl::kSpaced))
+            named.push_back(&url);
+    if (named.empty()) return;
+    // Script and style blocks are read after the tags: in order of place, one pass does.
+    std::stable_sort(named.begin(), named.end(),
+                     [](const EUrl* a, const EUrl* b) { return a->start < b->start; });
+    ColumnCounter columns(text);
+    for (EUrl* url : named) url->column = columns.At(url->start);
+}
+
 }  // namespace
 
 ParseResult EHtmlNode::ParseUrls(ESection* section) {
@@ -861,6 +878,7 @@ ParseResult EHtmlNode::ParseUrls(ESection* section) {
                        [&extractor](ETag& tag) { extractor.Feed(tag); });
     if (!WasRead(tagsStatus)) return tagsStatus;
     ParseResult status = extractor.End();
+    NoteColumns(Urls(), scanner.WholeText());
     urlsParsed_ = true;
     return tagsStatus == ParseResult::SyntaxErrors ? tagsStatus : status;
 }

@@ -60,6 +60,9 @@ struct EUrl {
     std::uint32_t start = 0;  // offset of the first character in the file
     std::uint32_t end = 0;    // offset of the last character (without fragment or query)
     std::uint32_t line = 0;
+    // Its column (characters from the line's start, from 1), noted while the page's bytes were
+    // at hand for the URLs a report may name; 0 when not noted.
+    std::uint32_t column = 0;
     ENode* target = nullptr;  // not owned; null for external, unresolved and base URLs
     std::uint16_t flags = 0;
     UrlSource source = UrlSource::Href;

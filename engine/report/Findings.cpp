@@ -39,11 +39,14 @@ std::size_t CheckResult::ExternalFailures() const {
 }
 
 void CheckResult::FillColumns() {
-    // Every finding that has an offset, grouped by page.
+    // Every finding that has an offset and no column yet (the reading of the page notes most),
+    // grouped by page.
     std::map<std::string_view, std::vector<std::pair<unsigned, unsigned*>>> places;
     for (auto* list : {&broken, &untracked, &ignored, &caseMismatches, &spaced})
-        for (LinkFinding& f : *list) places[f.page].push_back({f.offset, &f.column});
-    for (FragmentLinkFinding& f : brokenFragments) places[f.page].push_back({f.offset, &f.column});
+        for (LinkFinding& f : *list)
+            if (f.column == 0) places[f.page].push_back({f.offset, &f.column});
+    for (FragmentLinkFinding& f : brokenFragments)
+        if (f.column == 0) places[f.page].push_back({f.offset, &f.column});
     std::string text;
     for (auto& [page, offsets] : places) {
         text.clear();                                           // the read appends
