@@ -41,8 +41,8 @@ MakeFunction LoadMaker(std::string* why) {
         }
     });
     if (!maker && why)
-        *why = "external links cannot be checked: the network module did not load (" + failure +
-               ")";
+        *why =
+            "external links cannot be checked: the network module did not load (" + failure + ")";
     return maker;
 }
 

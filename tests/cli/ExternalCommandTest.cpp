@@ -111,3 +111,26 @@ TEST_F(ExternalCommandTest, FixRedirectsRewritesEveryPageAndUndoGivesItsBytesBac
 
 }  // namespace
 }  // namespace tw
+
+namespace tw {
+namespace {
+
+// The network module is loaded beside the program; a program without it says why, and checks
+// nothing rather than calling every external link good.
+class NetworkModuleTest : public test::TestHome {};
+
+TEST_F(NetworkModuleTest, AProgramWithoutItsModuleRefusesToCheckExternalLinks) {
+    const std::string bin = MakeFolder("alone/bin");
+    const std::string copy = bin + "/tidewright";
+    ASSERT_EQ(RunProgram({"cp", TW_CLI, copy}).status, 0);
+    WriteFile("site/index.html", "<a href=\"http://127.0.0.1:9/\">closed</a>\n");
+    const Run run =
+        RunProgram({"sh", "-c", "\"$0\" check \"$1\" --external 2>&1", copy, PathOf("site")});
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_NE(run.out.find("the network module did not load"), std::string::npos) << run.out;
+    // Without --external it never needs the module.
+    EXPECT_EQ(RunProgram({copy, "check", PathOf("site")}).status, 0);
+}
+
+}  // namespace
+}  // namespace tw
