@@ -11,6 +11,13 @@
 
 namespace tw {
 
+// Where a pointer starts looking in a table of `slots` (a power of two): nodes are aligned, so
+// the low bits are dropped, and the rest spread by a multiplication.
+inline std::size_t PointerSlot(const void* p, std::size_t slots) {
+    const auto v = reinterpret_cast<std::uintptr_t>(p);
+    return static_cast<std::size_t>((v >> 4) * 0x9E3779B97F4A7C15ull >> 20) & (slots - 1);
+}
+
 template <typename T>
 class TPointerSet {
   public:
@@ -41,11 +48,7 @@ class TPointerSet {
     }
 
   private:
-    std::size_t Slot(T* p) const {
-        auto v = reinterpret_cast<std::uintptr_t>(p);
-        return static_cast<std::size_t>((v >> 4) * 0x9E3779B97F4A7C15ull >> 20) &
-               (slots_.size() - 1);
-    }
+    std::size_t Slot(T* p) const { return PointerSlot(p, slots_.size()); }
     void Grow() {
         std::vector<T*> old;
         old.swap(slots_);
@@ -90,11 +93,7 @@ class TPointerIndex {
     }
 
   private:
-    std::size_t Slot(T* p) const {
-        auto v = reinterpret_cast<std::uintptr_t>(p);
-        return static_cast<std::size_t>((v >> 4) * 0x9E3779B97F4A7C15ull >> 20) &
-               (keys_.size() - 1);
-    }
+    std::size_t Slot(T* p) const { return PointerSlot(p, keys_.size()); }
     void Grow() {
         std::vector<T*> oldKeys;
         std::vector<std::uint32_t> oldValues;
