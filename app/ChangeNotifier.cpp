@@ -64,4 +64,13 @@ void ChangeNotifier::Discard() {
     quiet_.stop();
 }
 
+void ChangeNotifier::Resume() {
+    for (auto it = watched_.cbegin(); it != watched_.cend(); ++it) {
+        FolderWatch& watch = *it.value()->watch;
+        watch.Drain();
+        if (watch.HasChanges()) pending_.insert(it.key());
+    }
+    if (!pending_.isEmpty()) quiet_.start();
+}
+
 }  // namespace tw::app

@@ -30,6 +30,9 @@ class ChangeNotifier : public QObject {
     std::vector<FolderChange> TakeChanges(void* site, bool* overflowed);
     // Forgets what changed until now: the program's own commands keep the sites up to date.
     void Discard();
+    // Reports again, after the quiet time, the sites whose changes were not taken (a report
+    // came while the window could not take them in).
+    void Resume();
 
   signals:
     // Something changed in the watched folders of these sites since the last report.

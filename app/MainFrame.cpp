@@ -589,7 +589,7 @@ bool CMainFrame::ExecuteCommand(std::unique_ptr<ECommand> command) {
     // The panes follow through OnChanges, which the command's changes reach as it ends.
     bool ok = false;
     {
-        OwnChanges own(*this);
+        OwnChanges own(*this, true);
         ok = history_.ExecuteCommand(std::move(command));
     }
     // What the sites' files are now, so that a move made elsewhere after this can be told.
@@ -666,8 +666,16 @@ std::vector<CMainFrame::CommandBinding> CMainFrame::MakeBindings() {
     SelectionCoordinator& selection = SelectionCoordinator::Instance();
     return {
         {kExit, "application-exit", QStyle::SP_DialogCloseButton, [this] { close(); }},
-        {kUndo, "edit-undo", QStyle::SP_ArrowBack, [this] { history_.Undo(); }},
-        {kRedo, "edit-redo", QStyle::SP_ArrowForward, [this] { history_.Redo(); }},
+        {kUndo, "edit-undo", QStyle::SP_ArrowBack,
+         [this] {
+             OwnChanges own(*this, true);
+             history_.Undo();
+         }},
+        {kRedo, "edit-redo", QStyle::SP_ArrowForward,
+         [this] {
+             OwnChanges own(*this, true);
+             history_.Redo();
+         }},
         // Checkable items: their state has changed already.
         {kShowTitles,
          nullptr,
@@ -774,7 +782,7 @@ void CMainFrame::NewFolder() {
 
 void CMainFrame::Run(CommandId id) {
     {
-        OwnChanges own(*this);
+        OwnChanges busy(*this, false);
         for (const CommandBinding& binding : bindings_)
             if (binding.id == id && binding.run) binding.run();
     }
@@ -919,7 +927,7 @@ void CMainFrame::StepThroughTrail(bool back) {
 }
 
 void CMainFrame::OnSitesChanged(const QList<void*>& sites) {
-    // A command at work changes the files itself; what it changed is dropped when it ends.
+    // Not while the window is at work on the sites: taken in when it is done (Resume).
     if (busy_ > 0) return;
     ESiteRegistry& registry = ESiteRegistry::Instance();
     const auto& known = registry.Sites();

@@ -184,14 +184,19 @@ class CMainFrame : public QMainWindow, public IChangeListener {
     bool active_ = true;
     ChangeNotifier notifier_;
     std::size_t takeInLimit_ = kTakeInLimit;
-    // While one lives, the changes on disk are the program's own: they are not taken in as if
-    // another program had made them (the command keeps the sites up to date itself).
+    // While one lives, nothing is taken in: the window is at work on the sites (a command, a
+    // load, a dialog). What another program changed meanwhile is taken in after; what a
+    // command changed (`own`: a command, an undo, a redo) is the program's own and dropped
+    // when it ends, the command having kept the sites up to date itself.
     int busy_ = 0;
     struct OwnChanges {
         CMainFrame& frame;
-        explicit OwnChanges(CMainFrame& f) : frame(f) { ++frame.busy_; }
+        bool own;
+        OwnChanges(CMainFrame& f, bool ownChanges) : frame(f), own(ownChanges) { ++frame.busy_; }
         ~OwnChanges() {
-            if (--frame.busy_ == 0) frame.notifier_.Discard();
+            // The kernel has queued a command's changes by the time its calls return.
+            if (own) frame.notifier_.Discard();
+            if (--frame.busy_ == 0) frame.notifier_.Resume();
         }
         OwnChanges(const OwnChanges&) = delete;
         OwnChanges& operator=(const OwnChanges&) = delete;

@@ -38,6 +38,7 @@ class FolderWatch {
     // Waits for a burst of changes to end (`quietMs` without another); false when
     // `cancelled()` turns true first.
     bool WaitForBurst(int quietMs, const std::function<bool()>& cancelled);
+    bool HasChanges() const { return !changes_.empty() || overflowed_; }
     // The changes kept so far, oldest first; the watch starts a new list.
     std::vector<FolderChange> TakeChanges();
     // Whether the kernel dropped changes since the last TakeChanges (its queue overflowed):
