@@ -24,13 +24,16 @@ EAppSite* SiteOf(std::string_view path) {
     return ESiteRegistry::Instance().FindTrackedSite(path);
 }
 
+// The item's nodes and those of everything below it, hidden ones passed over as a load
+// passes over them.
 void AddTree(const std::string& path, EAppSite& site) {
     if (!site.AddPath(path)) return;
     FileStamp stamp = StampOf(path);
     if (!stamp.isFolder) return;
     DirectoryEnumerator entries(path + kPathSep, "*");
     std::string entry;
-    while (entries.Next(entry, true)) AddTree(entry, site);
+    while (entries.Next(entry, true))
+        if (!PathName(entry).starts_with('.')) AddTree(entry, site);
 }
 
 // The sum of the sizes below the paths, counted only as far as `limit`.

@@ -481,7 +481,7 @@ bool EAppSite::RecomputeOrphans() {
         pending.pop_back();
         if (reached[node]) continue;
         reached[node] = 1;
-        for (std::uint32_t k = first[node]; k < fill[node]; ++k)
+        for (std::uint32_t k = first[node]; k < first[node + 1]; ++k)
             if (!reached[targets[k]]) pending.push_back(targets[k]);
     }
     std::set<ENode*> now;

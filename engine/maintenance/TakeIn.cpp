@@ -3,10 +3,10 @@
 
 #include <set>
 
-#include "core/platform/DirectoryEnumerator.h"
 #include "core/platform/FileUtils.h"
 #include "core/strings/CaseFold.h"
 #include "core/strings/PathText.h"
+#include "engine/commands/SiteCommands.h"
 #include "engine/html/LinkWeb.h"
 #include "engine/html/UrlText.h"
 #include "engine/model/Changes.h"
@@ -57,15 +57,6 @@ void PagesWaitingFor(const EAppSite& site, const std::string& path, std::set<ENo
     }
 }
 
-// Nodes for the file or folder and all below it, as a load would make them.
-void AddTree(EAppSite& site, const std::string& path) {
-    if (!site.AddPath(path) || !IsFolder(path)) return;
-    DirectoryEnumerator entries(path + kPathSep, "*");
-    std::string entry;
-    while (entries.Next(entry, true))
-        if (!HiddenInSite(site, entry)) AddTree(site, entry);
-}
-
 }  // namespace
 
 TakeInOutcome TakeInChanges(EAppSite& site, const std::vector<FolderChange>& changes,
@@ -97,7 +88,7 @@ TakeInOutcome TakeInChanges(EAppSite& site, const std::vector<FolderChange>& cha
     for (const std::string& path : paths) {
         if (site.FindExactNode(path) || !PathExists(path)) continue;
         PagesWaitingFor(site, path, relinked);
-        AddTree(site, path);
+        AddNewNodes({path}, site);
         ENode* node = site.FindExactNode(path);
         if (!node) continue;
         for (ENode* made : NodesBelow(node)) fresh.insert(made);

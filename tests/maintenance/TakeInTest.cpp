@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "core/platform/FileUtils.h"
 #include "core/platform/FolderWatch.h"
@@ -155,11 +154,10 @@ TEST_F(TakeInTest, TheWatchReportsWritesAndPairsTheHalvesOfARename) {
         return false;
     };
     const auto waitFor = [&](FolderChange::Kind kind, const std::string& path) {
-        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-             !has(kind, path, "") && std::chrono::steady_clock::now() < until;) {
-            if (!watch.Drain()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto late = [&] { return std::chrono::steady_clock::now() > until; };
+        while (!has(kind, path, "") && watch.WaitForBurst(20, late))
             for (FolderChange& c : watch.TakeChanges()) changes.push_back(std::move(c));
-        }
         return has(kind, path, "");
     };
     ASSERT_TRUE(waitFor(FolderChange::Made, "made"));
