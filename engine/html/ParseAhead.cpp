@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/log/Recorder.h"
+#include "engine/html/UrlMemo.h"
 #include "engine/model/Node.h"
 
 namespace tw {
@@ -97,6 +98,8 @@ void EParseAhead::Dispose(std::unique_ptr<EHtmlNode::PageReading> reading) {
 }
 
 void EParseAhead::Work() {
+    // Workers read the pages of a load, whose paths the pages of a folder may share.
+    SharedUrlMemos::Scope sharedMemos;
     std::unique_lock lock(mutex_);
     for (;;) {
         work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });

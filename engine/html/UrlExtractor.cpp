@@ -207,6 +207,7 @@ class Extractor {
         : page_(page), section_(section), site_(page.GetSite()), file_(file) {
         context_ = UrlContext::Of(page);
         anchors_ = site_ && site_->CollectsFragments();
+        if (UrlMemo* shared = SharedUrlMemos::For(site_, context_.baseDirectory)) memo_ = shared;
     }
 
     // Over the page's tags read in full.
@@ -416,7 +417,9 @@ class Extractor {
             }
         }
         context_.baseDirectory = page_.GetBaseDirectory(false);
-        known_.Clear();  // relative paths now resolve against the new base
+        // Relative paths now resolve against the new base, which is this page's alone.
+        memo_ = &known_;
+        known_.Clear();
     }
 
     // ---- one URL ----
@@ -429,10 +432,10 @@ class Extractor {
         // path is and resolves to is worked out once per page; where it was written is not.
         const bool memo = !role.isBase && !role.fromScript && !role.onlyIfFound;
         std::optional<EUrl> url(std::in_place);
-        if (!memo || !known_.Find(v, *url)) {
+        if (!memo || !memo_->Find(v, *url)) {
             url = Describe(v, role);
             if (!url) return url;
-            if (memo) known_.Add(v, *url);
+            if (memo) memo_->Add(v, *url);
         }
         url->start = value.Begin(0);
         url->end = v.empty() ? url->start : value.EndAfter(v.size()) - 1;
@@ -789,7 +792,8 @@ class Extractor {
     std::string pathBuffer_;
     std::unordered_map<std::string, bool> existence_;  // paths without a node, looked up
     UrlMemo known_;                                    // cleared when a base changes
-    bool anchors_ = false;  // collect ids and fragment references for the fragment check
+    UrlMemo* memo_ = &known_;  // or one shared by the pages of the folder while a site loads
+    bool anchors_ = false;     // collect ids and fragment references for the fragment check
     // An open script or style block, waiting for its end tag.
     struct Block {
         std::string name;

@@ -5,8 +5,10 @@
 // Keys and texts live in one growing buffer and the table holds plain entries: remembering a
 // path costs no allocation of its own, so pages whose paths never repeat lose next to nothing.
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +93,45 @@ class UrlMemo {
     std::vector<Slot> slots_;
     std::string text_;
     std::size_t count_ = 0;
+};
+
+// The pages of one folder name the same files over and over (navigation bars, the entries of
+// an index), so while a load reads a site, what a path was found to be from one folder serves
+// every page of that folder read on the same thread: a tenth of the paths of a big site are
+// worked out then, not one per page. Sharing is safe only while nothing the description
+// depends on moves (the tree, the ignore rules, the files on disk), which a load guarantees:
+// it alone sets up a scope, on each thread that reads its pages. A few folders are kept, the
+// one used longest ago given up first, so memory stays small whatever the site.
+class SharedUrlMemos {
+  public:
+    class Scope {
+      public:
+        Scope();
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+      private:
+        std::unique_ptr<SharedUrlMemos> own_;
+        SharedUrlMemos* outer_;
+    };
+
+    // The memo for pages of `site` that resolve against `baseDirectory`; nullptr outside a
+    // scope on this thread.
+    static UrlMemo* For(const void* site, std::string_view baseDirectory);
+
+  private:
+    static constexpr std::size_t kFolders = 8;
+    struct Folder {
+        const void* site = nullptr;
+        std::string base;
+        UrlMemo memo;
+        std::uint64_t used = 0;
+    };
+    UrlMemo* Find(const void* site, std::string_view baseDirectory);
+
+    std::array<Folder, kFolders> folders_;
+    std::uint64_t clock_ = 0;
 };
 
 }  // namespace tw

@@ -18,6 +18,7 @@
 #include "core/strings/Strings.h"
 #include "engine/html/Fragments.h"
 #include "engine/html/ParseAhead.h"
+#include "engine/html/UrlMemo.h"
 #include "engine/html/UrlText.h"
 #include "engine/model/Changes.h"
 #include "engine/model/Traverse.h"
@@ -89,6 +90,8 @@ bool LoadLinks(EAppSite& site, const LoadOptions& options) {
         ~Collecting() { site.SetCollectFragments(false); }
     } collecting{site};
     site.SetCollectFragments(fragments.has_value());
+    // Pages of a folder share what their paths were found to be (on each thread).
+    SharedUrlMemos::Scope sharedMemos;
     // Pages are read on the other cores ahead of the walk (its order, its output unchanged).
     struct Frozen {
         EAppSite& site;

@@ -179,6 +179,37 @@ TEST_F(LinkWebTest, WalkOrderSurvivesBaseTargetsAndQuestionsMeanwhile) {
     }
 }
 
+// Pages of one folder share what their paths resolve to while the site loads; a page whose
+// base moves it elsewhere must neither use nor leave behind what the others found, whether its
+// base comes before its links or after some of them, and whichever thread reads it.
+TEST_F(LinkWebTest, PagesOfAFolderShareResolutionsButNotAcrossABase) {
+    MakeSite({{"index.htm", "<a href=a.htm><a href=b.htm><a href=c.htm><a href=d.htm>"},
+              {"a.htm", "<a href=x.htm><a href=sub/y.htm>"},
+              {"b.htm", "<base href=\"sub/\"><a href=x.htm><a href=y.htm>"},
+              {"c.htm", "<a href=x.htm><a href=y.htm><base href=\"sub/\"><a href=x.htm>"},
+              {"d.htm", "<a href=x.htm><a href=y.htm>"},
+              {"x.htm", ""},
+              {"sub/x.htm", ""},
+              {"sub/y.htm", ""}});
+    for (int jobs : {1, 2}) {
+        SCOPED_TRACE(jobs);
+        LoadOptions options;
+        options.jobs = jobs;
+        ASSERT_TRUE(Load(options));
+        EXPECT_TRUE(Links("x.htm", "a.htm"));
+        EXPECT_TRUE(Links("sub/x.htm", "b.htm"));
+        EXPECT_FALSE(Links("x.htm", "b.htm"));
+        EXPECT_TRUE(Links("x.htm", "c.htm"));      // before its base
+        EXPECT_TRUE(Links("sub/x.htm", "c.htm"));  // after it
+        EXPECT_TRUE(Links("x.htm", "d.htm"));
+        EXPECT_FALSE(Links("sub/x.htm", "d.htm"));
+        EXPECT_EQ(Broken("b.htm"), 0);
+        EXPECT_EQ(Broken("c.htm"), 1);  // y.htm, before its base
+        EXPECT_EQ(Broken("d.htm"), 1);
+        ExpectConsistent();
+    }
+}
+
 TEST_F(LinkWebTest, ReachabilityFollowsFixedLinks) {
     MakeSite({{"index.htm", "<a href=gone.htm>"},
               {"far.htm", "<a href=farther.htm>"},
