@@ -26,6 +26,9 @@ struct ETag {
     // earlier value. Tags have few attributes, so a vector beats a map here.
     std::vector<std::pair<std::string, ETagAttr>> attributes;
 
+    // Compared as views: the length first, no strlen or library call per test.
+    bool Named(std::string_view n) const { return std::string_view(name) == n; }
+
     const ETagAttr* Find(std::string_view attrName) const {
         for (const auto& [n, a] : attributes)
             if (n == attrName) return &a;

@@ -222,6 +222,7 @@ bool ETagReader::ReadTag(ETag& tag, S& s, ParseResult& status, ESection* section
         tag.isEnd = true;
         s.Advance(1);
     }
+    for (auto& slot : tag.attributes) spare_.push_back(std::move(slot));
     tag.attributes.clear();
     s.ReadUntil(tag.name, kNameEnd);
     LowerInPlace(tag.name);
@@ -244,7 +245,7 @@ bool ETagReader::ReadTag(ETag& tag, S& s, ParseResult& status, ESection* section
         const bool anchor = anchors_ && !tag.isEnd && IsAnchorAttribute(tag.name, name);
         const bool keep = wanted || anchor;  // the value is read, not skipped
         if (b != '=') {
-            if (wanted) tag.Set(name, ETagAttr{a, {}});
+            if (wanted) Keep(tag, name, a, {});
             continue;
         }
         s.Advance(1);
@@ -285,7 +286,7 @@ bool ETagReader::ReadTag(ETag& tag, S& s, ParseResult& status, ESection* section
                 s.SkipTo(kValueEnd);
         }
         if (anchor) anchors_->push_back(HashAnchor(value));
-        if (wanted) tag.Set(name, ETagAttr{valueOffset, value});
+        if (wanted) Keep(tag, name, valueOffset, value);
         SkipSpace(s);
     }
     if (s.Peek(0) == '>' && !s.IsAtEnd()) {
@@ -295,6 +296,27 @@ bool ETagReader::ReadTag(ETag& tag, S& s, ParseResult& status, ESection* section
     }
     status = ParseResult::SyntaxErrors;
     return false;
+}
+
+void ETagReader::Keep(ETag& tag, const std::string& name, std::uint32_t valueOffset,
+                      const std::string& value) {
+    // A repeated name replaces the earlier value, in the earlier place.
+    for (auto& [n, attr] : tag.attributes) {
+        if (n == name) {
+            attr.valueOffset = valueOffset;
+            attr.value.assign(value);
+            return;
+        }
+    }
+    if (spare_.empty()) {
+        tag.attributes.emplace_back(name, ETagAttr{valueOffset, value});
+        return;
+    }
+    auto& slot = tag.attributes.emplace_back(std::move(spare_.back()));
+    spare_.pop_back();
+    slot.first.assign(name);
+    slot.second.valueOffset = valueOffset;
+    slot.second.value.assign(value);
 }
 
 namespace {

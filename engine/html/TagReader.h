@@ -61,7 +61,13 @@ class ETagReader {
     bool ReadTag(ETag& tag, S& s, ParseResult& status, ESection* section, EFileNode* node,
                  std::uint32_t baseOffset);
 
+    // Keeps the attribute as the tag's value of `name`, in a slot of an earlier tag when
+    // there is one: its strings' room is used again, so a tag costs no allocation.
+    void Keep(ETag& tag, const std::string& name, std::uint32_t valueOffset,
+              const std::string& value);
+
     bool inComment_ = false;
+    std::vector<std::pair<std::string, ETagAttr>> spare_;  // slots of tags read before
     const TagInterest* interest_ = nullptr;
     std::vector<std::uint32_t>* anchors_ = nullptr;
 };

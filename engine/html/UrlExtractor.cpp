@@ -223,7 +223,7 @@ class Extractor {
         if (block_) {
             if (!tag.isEnd || tag.name != block_->name) return;
             std::string body = FileBytes(block_->end + 1, tag.start);
-            if (block_->name == "script")
+            if (block_->name == std::string_view("script"))
                 FromScript(MappedText::Of(body, block_->end + 1), block_->module);
             else
                 FromStyle(SourceText::Plain(body, block_->end + 1));
@@ -231,8 +231,8 @@ class Extractor {
             return;
         }
         ProcessTag(tag);
-        if (!tag.isEnd && (tag.name == "script" || tag.name == "style"))
-            block_ = Block{tag.name, tag.end, tag.name == "script" && IsModule(tag)};
+        if (!tag.isEnd && (tag.Named("script") || tag.Named("style")))
+            block_ = Block{tag.name, tag.end, tag.Named("script") && IsModule(tag)};
     }
 
     ParseResult End() {
@@ -275,7 +275,7 @@ class Extractor {
     void ProcessTag(const ETag& tag) {
         if (tag.isEnd) return;
         AnyTag(tag);
-        if (tag.name == "meta") {
+        if (tag.Named("meta")) {
             Meta(tag);
             return;
         }
@@ -294,15 +294,15 @@ class Extractor {
         for (std::size_t k = 0; k < std::size(kUrlAttributes); ++k) {
             if (!urlAttrs[k]) continue;
             const UrlAttribute& a = kUrlAttributes[k];
-            UrlRole role{a.source, a.embedded, tag.name == "frame", tag.name == "base"};
+            UrlRole role{a.source, a.embedded, tag.Named("frame"), tag.Named("base")};
             TryAttribute(*urlAttrs[k], role);
         }
         for (const TagAttribute& t : kTagAttributes)
             if (tag.name == t.tag)
                 if (const ETagAttr* a = tag.Find(t.name)) TryAttribute(*a, {t.source, t.embedded});
-        if (tag.name == "img" || tag.name == "source")
+        if (tag.Named("img") || tag.Named("source"))
             if (const ETagAttr* a = tag.Find("srcset")) Srcset(*a);
-        if (tag.name == "input" || tag.name == "param") SpecialTags(tag);
+        if (tag.Named("input") || tag.Named("param")) SpecialTags(tag);
         if (!handlers) return;
         for (std::string_view handler : kEventHandlers)
             if (const ETagAttr* a = tag.Find(handler))
@@ -312,11 +312,11 @@ class Extractor {
     // What any element may carry: a style attribute, an SVG link, an id to point at.
     void AnyTag(const ETag& tag) {
         for (const auto& [name, attr] : tag.attributes) {
-            if (name == "style") {
+            if (std::string_view(name) == "style") {
                 MappedText buffer;
                 FromStyle(ReadValue(attr, buffer));
-            } else if (name == "xlink:href") {
-                TryAttribute(attr, {UrlSource::XlinkHref, tag.name != "a"});
+            } else if (std::string_view(name) == "xlink:href") {
+                TryAttribute(attr, {UrlSource::XlinkHref, !tag.Named("a")});
             } else if (anchors_ && IsAnchorAttribute(tag.name, name)) {
                 // Tags read in full hold their ids; lean reading hands them over directly.
                 page_.AnchorIds().push_back(HashAnchor(attr.value));
@@ -344,9 +344,9 @@ class Extractor {
     }
 
     void SpecialTags(const ETag& tag) {
-        bool redirect = tag.name == "input" && AttributeIs(tag, "type", "hidden") &&
+        bool redirect = tag.Named("input") && AttributeIs(tag, "type", "hidden") &&
                         AttributeIs(tag, "name", "redirect");
-        bool local = tag.name == "param" && AttributeIs(tag, "name", "local");
+        bool local = tag.Named("param") && AttributeIs(tag, "name", "local");
         if (!redirect && !local) return;
         const ETagAttr* value = tag.Find("value");
         if (!value) return;
