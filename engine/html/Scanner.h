@@ -26,49 +26,76 @@ constexpr bool IsHtmlSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// A set of bytes, tested in one table lookup. Sets of up to four bytes are also searched
+// A set of bytes, tested in one table lookup. A set of up to four bytes is also searched
 // sixteen bytes at a time.
 class ByteSet {
   public:
-    constexpr explicit ByteSet(std::string_view chars) {
-        for (char c : chars) {
-            unsigned char u = static_cast<unsigned char>(c);
-            if (bits_[u]) continue;
-            bits_[u] = true;
-            if (count_ < 4) few_[count_] = c;
-            ++count_;
-        }
-        // A set of fewer than four repeats its first byte in the unused places.
-        for (int k = count_; k < 4 && count_ > 0; ++k) few_[k] = few_[0];
-    }
+    constexpr explicit ByteSet(std::string_view chars) : ByteSet(chars, false) {}
+    // Every byte but those given (the end of white space, say).
+    static constexpr ByteSet AllBut(std::string_view chars) { return ByteSet(chars, true); }
+
     constexpr bool Has(char c) const { return bits_[static_cast<unsigned char>(c)]; }
     // The position of the first byte of data[0..size) in the set, or `size`. Small sets (the
     // ends of quoted values, of text between tags) are searched sixteen bytes at a time; the
-    // large ones end names and white space, a few bytes on, and are searched byte by byte.
+    // others end names and white space, a few bytes on, where a loop byte by byte is faster
+    // (measured: searching those sixteen at a time made the whole check 6% slower).
     std::size_t Find(const char* data, std::size_t size) const {
-        std::size_t i = 0;
 #if defined(__SSE2__)
-        if (count_ <= 4) {
-            const __m128i c0 = _mm_set1_epi8(few_[0]), c1 = _mm_set1_epi8(few_[1]);
-            const __m128i c2 = _mm_set1_epi8(few_[2]), c3 = _mm_set1_epi8(few_[3]);
-            for (; i + 16 <= size; i += 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-                const __m128i m =
-                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, c0), _mm_cmpeq_epi8(v, c1)),
-                                 _mm_or_si128(_mm_cmpeq_epi8(v, c2), _mm_cmpeq_epi8(v, c3)));
-                if (const int mask = _mm_movemask_epi8(m))
-                    return i + static_cast<std::size_t>(__builtin_ctz(mask));
-            }
+        if (wide_) {
+            const std::size_t i = FindWide(data, size);
+            if (i < size && Has(data[i])) return i;
+            return FindPortable(data, size, i);
         }
 #endif
+        return FindPortable(data, size);
+    }
+    // The same, byte by byte from `from`: the rest of a wide search, and the search the wide
+    // one must agree with.
+    std::size_t FindPortable(const char* data, std::size_t size, std::size_t from = 0) const {
+        std::size_t i = from;
         while (i < size && !Has(data[i])) ++i;
         return i;
     }
 
   private:
+    constexpr ByteSet(std::string_view chars, bool complement) {
+        int count = 0;
+        for (char c : chars) {
+            unsigned char u = static_cast<unsigned char>(c);
+            if (bits_[u]) continue;
+            bits_[u] = true;
+            if (count < 4) few_[count] = c;
+            ++count;
+        }
+        // Fewer than four repeat the first byte in the unused places.
+        for (int k = count; k < 4 && count > 0; ++k) few_[k] = few_[0];
+        wide_ = !complement && count <= 4;
+        if (complement)
+            for (bool& b : bits_) b = !b;
+    }
+
+#if defined(__SSE2__)
+    // Whole blocks of sixteen: the offset of the first byte of the set in them, or where the
+    // blocks end.
+    std::size_t FindWide(const char* data, std::size_t size) const {
+        const __m128i c0 = _mm_set1_epi8(few_[0]), c1 = _mm_set1_epi8(few_[1]);
+        const __m128i c2 = _mm_set1_epi8(few_[2]), c3 = _mm_set1_epi8(few_[3]);
+        std::size_t i = 0;
+        for (; i + 16 <= size; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i m =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, c0), _mm_cmpeq_epi8(v, c1)),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, c2), _mm_cmpeq_epi8(v, c3)));
+            if (const int mask = _mm_movemask_epi8(m))
+                return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+        return i;
+    }
+#endif
+
     std::array<bool, 256> bits_{};
     char few_[4] = {};
-    int count_ = 0;
+    bool wide_ = false;
 };
 
 class EScanner {

@@ -25,14 +25,7 @@ constexpr std::uint32_t kContextMax = 160;
 constexpr std::size_t kShortPath = 58;
 
 // Every byte but white space: skipping white space is a search for the next one of these.
-constexpr std::array<char, 250> kNonSpaceBytes = [] {
-    std::array<char, 250> bytes{};
-    std::size_t n = 0;
-    for (int c = 0; c < 256; ++c)
-        if (!IsHtmlSpace(c)) bytes[n++] = static_cast<char>(c);
-    return bytes;
-}();
-constexpr ByteSet kNonSpace(std::string_view(kNonSpaceBytes.data(), kNonSpaceBytes.size()));
+constexpr ByteSet kNonSpace = ByteSet::AllBut(" \t\n\v\f\r");
 
 template <typename S>
 void SkipSpace(S& s) {

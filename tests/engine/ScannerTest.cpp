@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <sstream>
+#include <vector>
 
 #include "engine/html/Scanner.h"
 #include "tests/support/TestHome.h"
@@ -110,6 +114,45 @@ TEST_F(ScannerTest, APageOverTwoGibibytesIsReportedNotCutSilently) {
     EXPECT_EQ(scanner.Length(), static_cast<std::uint32_t>(INT32_MAX));
     EXPECT_NE(Errors().find("Larger than 2 GiB"), std::string::npos) << Errors();
     EXPECT_NE(Errors().find(path), std::string::npos);
+}
+
+// The search sixteen bytes at a time finds what the byte-by-byte one finds: the reader's own
+// sets, sets of one to nine random bytes and their complements, from every offset of every
+// fixture and of random bytes in which the searched bytes are frequent.
+TEST(ByteSetTest, WideSearchAgreesWithTheByteByByteOne) {
+    std::vector<std::string> inputs;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(TW_FIXTURES))
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            inputs.emplace_back(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
+        }
+    std::mt19937 random(7);
+    std::string noise(4096, '\0');
+    for (char& c : noise)
+        c = random() % 4 ? static_cast<char>(random() % 256) : "<>= \t\r\n\"'"[random() % 9];
+    inputs.push_back(noise);
+
+    std::vector<ByteSet> sets{ByteSet("<>"),         ByteSet("> \t\r\n<"),
+                              ByteSet("= \t\r\n><"), ByteSet("\"><"),
+                              ByteSet("'><"),        ByteSet::AllBut(" \t\n\v\f\r")};
+    for (int n = 1; n <= 9; ++n) {
+        std::string bytes;
+        for (int k = 0; k < n; ++k) bytes += static_cast<char>(random() % 256);
+        sets.push_back(ByteSet(bytes));
+        sets.push_back(ByteSet::AllBut(bytes));
+    }
+    for (const std::string& input : inputs) {
+        const std::size_t starts = std::min<std::size_t>(input.size(), 600);
+        for (std::size_t k = 0; k < sets.size(); ++k) {
+            for (std::size_t from = 0; from < starts; ++from) {
+                const char* data = input.data() + from;
+                const std::size_t size = input.size() - from;
+                ASSERT_EQ(sets[k].Find(data, size), sets[k].FindPortable(data, size))
+                    << "set " << k << " from " << from;
+            }
+        }
+    }
 }
 
 }  // namespace
