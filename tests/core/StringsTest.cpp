@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/strings/CaseFold.h"
+#include "core/strings/Columns.h"
 #include "core/strings/PathText.h"
 #include "core/strings/Strings.h"
 
@@ -54,6 +55,31 @@ TEST(PathText, SplitsNativePaths) {
     EXPECT_EQ(JoinPath("/site/", "a"), "/site/a");
     EXPECT_EQ(PathExtension("/x.y/file.HTM"), "HTM");
     EXPECT_EQ(PathExtension("/x.y/file"), "");
+}
+
+// Columns count UTF-8 characters since the last '\n' (a lone CR begins no line), whatever the
+// order offsets are asked in; the answer is the one a count from the text's start gives.
+TEST(ColumnCounterTest, CountsCharactersSinceTheLastLineFeedInAnyOrder) {
+    const std::string text =
+        "ab\ncd\r\nx\xC3\xA9y\rz\n\n\xE2\x82\xAC<a href=q>" + std::string(40, 'w');
+    auto expected = [&](std::size_t offset) {
+        unsigned column = 1;
+        for (std::size_t i = 0; i < offset; ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            column = c == '\n' ? 1 : column + ((c & 0xC0) != 0x80);
+        }
+        return column;
+    };
+    std::vector<std::size_t> order;
+    for (std::size_t k = 0; k <= text.size(); ++k) order.push_back(k);
+    for (std::size_t k = text.size() + 1; k-- > 0;) order.push_back(k);  // then backwards
+    for (std::size_t step : {1u, 7u}) {
+        ColumnCounter columns(text);
+        for (std::size_t i = 0; i < order.size(); i += step)
+            EXPECT_EQ(columns.At(order[i]), expected(order[i])) << "offset " << order[i];
+    }
+    EXPECT_EQ(ColumnCounter(text).At(6), 4u);  // "cd\r": the CR of a CR LF is a character
+    EXPECT_EQ(ColumnCounter(text).At(text.size() + 1), 0u);
 }
 
 }  // namespace
