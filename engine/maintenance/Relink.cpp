@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/maintenance/Relink.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -123,10 +124,21 @@ std::vector<FileMark> MarksOf(const EAppSite& site) {
     std::vector<FileMark> marks;
     if (!site.Root()) return marks;
     const std::string& directory = site.GetDirectory();
+    // Each file is looked up in its folder, held open, rather than by its whole path: the
+    // kernel then walks one name, not every folder above it, for each of thousands of files.
+    UniqueFd folder;
+    const ENode* folderNode = nullptr;
     for (ENode* node : NodesBelow(site.Root())) {
         if (node == site.Root()) continue;
+        if (node->GetParent() != folderNode) {
+            folderNode = node->GetParent();
+            folder.Reset(::open(folderNode->GetPath().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        }
         struct ::stat st;
-        if (::lstat(node->GetPath().c_str(), &st) != 0) continue;
+        const bool found = folder.get() >= 0 ? ::fstatat(folder.get(), node->GetName().c_str(), &st,
+                                                         AT_SYMLINK_NOFOLLOW) == 0
+                                             : ::lstat(node->GetPath().c_str(), &st) == 0;
+        if (!found) continue;
         marks.push_back({SiteRelativePathOf(node->GetPath(), directory),
                          static_cast<std::uint64_t>(st.st_dev),
                          static_cast<std::uint64_t>(st.st_ino),

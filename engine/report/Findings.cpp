@@ -2,9 +2,10 @@
 #include "engine/report/Findings.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 
-#include "core/platform/WholeFile.h"
+#include "core/platform/FileUtils.h"
 #include "core/strings/Columns.h"
 
 namespace tw {
@@ -49,9 +50,13 @@ void CheckResult::FillColumns() {
         if (f.column == 0) places[f.page].push_back({f.offset, &f.column});
     std::string text;
     for (auto& [page, offsets] : places) {
-        text.clear();                                           // the read appends
-        if (!ReadWholeFile(std::string(page), text)) continue;  // gone since: no column
         std::sort(offsets.begin(), offsets.end());
+        // Only the bytes up to the last place are needed (a big page's first lines, often).
+        const int upTo = static_cast<int>(std::min<unsigned>(offsets.back().first, INT_MAX - 1));
+        text.resize(static_cast<std::size_t>(upTo) + 1);
+        const int got = ReadFileChunk(page, text.data(), upTo, 0);
+        if (got < 0) continue;  // gone since: no column
+        text.resize(static_cast<std::size_t>(got));
         ColumnCounter columns(text);
         for (auto& [offset, out] : offsets) *out = columns.At(offset);
     }
