@@ -121,7 +121,7 @@ class SharedUrlMemos {
     static UrlMemo* For(const void* site, std::string_view baseDirectory);
 
   private:
-    static constexpr std::size_t kFolders = 8;
+    static constexpr std::size_t kFolders = 4;
     struct Folder {
         const void* site = nullptr;
         std::string base;
