@@ -31,7 +31,8 @@ UrlMemo* SharedUrlMemos::Find(const void* site, std::string_view baseDirectory) 
     }
     oldest->site = site;
     oldest->base.assign(baseDirectory);
-    oldest->memo.Clear();
+    // A folder given up may have held thousands of paths (an index's): its room goes with it.
+    oldest->memo.Release();
     oldest->used = ++clock_;
     return &oldest->memo;
 }

@@ -38,10 +38,13 @@ class UrlMemo {
 
     void Add(std::string_view path, const EUrl& url) {
         if ((count_ + 1) * 2 > slots_.size()) Grow();
+        const std::uint32_t keyAt = Append(path);
+        // Most paths decode to themselves: the text is then the key's bytes, kept once.
+        const std::uint32_t textAt = url.text == path ? keyAt : Append(url.text);
         Slot s{std::hash<std::string_view>{}(path),
-               Append(path),
+               keyAt,
                Length(path),
-               Append(url.text),
+               textAt,
                Length(url.text),
                url.flags,
                true,
@@ -53,6 +56,12 @@ class UrlMemo {
     void Clear() {
         slots_.clear();
         text_.clear();
+        count_ = 0;
+    }
+    // Clear, and the room given back too.
+    void Release() {
+        std::vector<Slot>().swap(slots_);
+        std::string().swap(text_);
         count_ = 0;
     }
 
