@@ -98,6 +98,24 @@ class ByteSet {
     bool wide_ = false;
 };
 
+// Calls `found(i)` for every i in [0, size) where data[i] == c, in order: sixteen bytes at a
+// time, so that short lines (a line table's ends) cost no library call each.
+template <typename F>
+void ForEachByte(const char* data, std::size_t size, char c, F&& found) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (; i + 16 <= size; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)));
+             mask != 0; mask &= mask - 1)
+            found(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+    }
+#endif
+    for (; i < size; ++i)
+        if (data[i] == c) found(i);
+}
+
 class EScanner {
   public:
     static constexpr std::uint32_t kUnknownLength = 0xFFFFFFFFu;

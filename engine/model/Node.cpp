@@ -222,14 +222,11 @@ void EFileNode::AppendLineEnds(const char* data, std::uint32_t size, std::uint32
     if (lineAfterCr_ && size > 0 && *p == '\n') ++p;
     lineAfterCr_ = false;
     if (!anyCr) {
-        // Files with LF ends only: one memchr per line.
-        while (p < end) {
-            const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-            if (!lf) break;
-            const char* at = static_cast<const char*>(lf);
-            lineTable_.push_back(static_cast<std::int32_t>(offset + (at - data)));
-            p = at + 1;
-        }
+        // Files with LF ends only: every '\n', found sixteen bytes at a time.
+        const auto base = static_cast<std::int32_t>(offset + (p - data));
+        ForEachByte(p, static_cast<std::size_t>(end - p), '\n', [&](std::size_t i) {
+            lineTable_.push_back(base + static_cast<std::int32_t>(i));
+        });
     } else {
         for (; p < end; ++p) {
             if (*p == '\n') {

@@ -116,9 +116,9 @@ TEST_F(ScannerTest, APageOverTwoGibibytesIsReportedNotCutSilently) {
     EXPECT_NE(Errors().find(path), std::string::npos);
 }
 
-// The search sixteen bytes at a time finds what the byte-by-byte one finds: the reader's own
-// sets, sets of one to nine random bytes and their complements, from every offset of every
-// fixture and of random bytes in which the searched bytes are frequent.
+// The searches sixteen bytes at a time find what byte-by-byte ones find: every place of a
+// byte; the reader's own sets, sets of one to nine random bytes and their complements, from
+// every offset; in every fixture and in random bytes where the searched bytes are frequent.
 TEST(ByteSetTest, WideSearchAgreesWithTheByteByByteOne) {
     std::vector<std::string> inputs;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(TW_FIXTURES))
@@ -143,6 +143,13 @@ TEST(ByteSetTest, WideSearchAgreesWithTheByteByByteOne) {
         sets.push_back(ByteSet::AllBut(bytes));
     }
     for (const std::string& input : inputs) {
+        for (char c : {'\n', '<', '\xE9'}) {
+            std::vector<std::size_t> wide, plain;
+            ForEachByte(input.data(), input.size(), c, [&](std::size_t i) { wide.push_back(i); });
+            for (std::size_t i = 0; i < input.size(); ++i)
+                if (input[i] == c) plain.push_back(i);
+            ASSERT_EQ(wide, plain);
+        }
         const std::size_t starts = std::min<std::size_t>(input.size(), 600);
         for (std::size_t k = 0; k < sets.size(); ++k) {
             for (std::size_t from = 0; from < starts; ++from) {
