@@ -27,18 +27,25 @@ constexpr std::size_t kShortPath = 58;
 // Every byte but white space: skipping white space is a search for the next one of these.
 constexpr ByteSet kNonSpace = ByteSet::AllBut(" \t\n\v\f\r");
 
+// Inside tags most gaps are one space or none: those are told without a search.
 template <typename S>
-void SkipSpace(S& s) {
-    s.SkipTo(kNonSpace);
+inline void SkipSpace(S& s) {
+    if (!IsHtmlSpace(s.Peek(0))) return;
+    s.Advance(1);
+    if (IsHtmlSpace(s.Peek(0))) s.SkipTo(kNonSpace);
 }
 
 std::uint32_t Before(std::uint32_t pos, std::uint32_t n) {
     return pos > n ? pos - n : 0;
 }
 
+// Without a branch per letter: names mix cases unpredictably, and a mispredicted branch costs
+// more than the arithmetic (this ran at a tenth of the tag reader's time).
 void LowerInPlace(std::string& text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    for (char& c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        c = static_cast<char>(u + (static_cast<unsigned char>(u - 'A') < 26u ? 32u : 0u));
+    }
 }
 
 // The text around an error as one line: line ends dropped, double spaces collapsed; with
