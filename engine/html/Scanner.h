@@ -168,6 +168,10 @@ class EScannerView : public EScanner {
         return pos_;
     }
     bool IsAtEnd() final { return pos_ >= length_; }
+    // The bytes of [from, to), which are in memory as long as the scanner's text is.
+    std::string_view Text(std::uint32_t from, std::uint32_t to) const {
+        return std::string_view(data_ + from, to - from);
+    }
     // Every byte of the range, 0xFF included (the stream form stops at its end-of-file value).
     std::string& Extract(std::string& out, std::uint32_t from, std::uint32_t to) final {
         if (from < to && from < length_) out.append(data_ + from, std::min(to, length_) - from);

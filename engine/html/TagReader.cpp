@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
 #include "core/log/Section.h"
 #include "core/strings/CaseFold.h"
@@ -46,6 +47,32 @@ void LowerInPlace(std::string& text) {
         const auto u = static_cast<unsigned char>(c);
         c = static_cast<char>(u + (static_cast<unsigned char>(u - 'A') < 26u ? 32u : 0u));
     }
+}
+
+// Whether the text holds a capital letter, looked for without a branch per byte.
+bool HasCapital(std::string_view text) {
+    bool any = false;
+    for (char c : text) any |= static_cast<unsigned char>(c - 'A') < 26u;
+    return any;
+}
+
+// The name up to a byte of `end`, lower-cased: a view of the scanner's own bytes when they lie
+// in memory and hold no capital (nearly always), else of `buffer`.
+template <typename S>
+std::string_view ReadLowerName(S& s, const ByteSet& end, std::string& buffer) {
+    std::string_view text;
+    if constexpr (std::is_base_of_v<EScannerView, S>) {
+        const std::uint32_t from = s.GetPosition();
+        s.SkipTo(end);
+        text = s.Text(from, s.GetPosition());
+        if (!HasCapital(text)) return text;
+        buffer.assign(text);
+    } else {
+        s.ReadUntil(buffer, end);
+        if (!HasCapital(buffer)) return buffer;
+    }
+    LowerInPlace(buffer);
+    return buffer;
 }
 
 // The text around an error as one line: line ends dropped, double spaces collapsed; with
@@ -230,17 +257,16 @@ bool ETagReader::ReadTag(ETag& tag, S& s, ParseResult& status, ESection* section
     tag.end = s.GetPosition();
     SkipSpace(s);
 
-    std::string name, value;
+    std::string nameBuffer, value;
     while (s.Peek(0) != '>' && !s.IsAtEnd()) {
         const std::uint32_t a = s.GetPosition();
-        s.ReadUntil(name, kAttrNameEnd);
+        const std::string_view name = ReadLowerName(s, kAttrNameEnd, nameBuffer);
         SkipSpace(s);
         const int b = s.Peek(0);
         if (b == '<') {
             Report(status, section, node, baseOffset, s, 28697, p, s.GetPosition() + 10, p);
             return false;
         }
-        LowerInPlace(name);
         const bool wanted = !name.empty() && (!interest_ || interest_->attribute(tag.name, name));
         const bool anchor = anchors_ && !tag.isEnd && IsAnchorAttribute(tag.name, name);
         const bool keep = wanted || anchor;  // the value is read, not skipped
@@ -250,13 +276,16 @@ bool ETagReader::ReadTag(ETag& tag, S& s, ParseResult& status, ESection* section
         }
         s.Advance(1);
         SkipSpace(s);
-        std::uint32_t valueOffset;
+        // A scanner over memory hands out the value's bytes where they lie; another copies them.
+        constexpr bool kInMemory = std::is_base_of_v<EScannerView, S>;
+        const bool copy = keep && !kInMemory;
+        std::uint32_t valueOffset, valueEnd;
         const int q = s.Peek(0);
         if (q == '"' || q == '\'') {
             s.Advance(1);
             valueOffset = s.GetPosition();
             const ByteSet& until = q == '"' ? kDoubleQuoteEnd : kSingleQuoteEnd;
-            if (keep)
+            if (copy)
                 s.ReadUntil(value, until);
             else
                 s.SkipTo(until);
@@ -266,7 +295,7 @@ bool ETagReader::ReadTag(ETag& tag, S& s, ParseResult& status, ESection* section
                 if (const int close = ClosingQuoteAhead(s, q); close > 0) {
                     // The '<' or '>' was part of the value ("a > b"): browsers read on to
                     // the closing quote, and so do we.
-                    if (keep) {
+                    if (copy) {
                         std::string rest;
                         value += s.Extract(rest, stop, stop + static_cast<std::uint32_t>(close));
                     }
@@ -277,16 +306,22 @@ bool ETagReader::ReadTag(ETag& tag, S& s, ParseResult& status, ESection* section
                            stop + 10, stop);
                 }
             }
+            valueEnd = s.GetPosition();
             if (reached != '>') s.Advance(1);
         } else {
             valueOffset = s.GetPosition();
-            if (keep)
+            if (copy)
                 s.ReadUntil(value, kValueEnd);
             else
                 s.SkipTo(kValueEnd);
+            valueEnd = s.GetPosition();
         }
-        if (anchor) anchors_->push_back(HashAnchor(value));
-        if (wanted) Keep(tag, name, valueOffset, value);
+        if (keep) {
+            std::string_view text = value;
+            if constexpr (kInMemory) text = s.Text(valueOffset, valueEnd);
+            if (anchor) anchors_->push_back(HashAnchor(text));
+            if (wanted) Keep(tag, name, valueOffset, text);
+        }
         SkipSpace(s);
     }
     if (s.Peek(0) == '>' && !s.IsAtEnd()) {
@@ -298,8 +333,8 @@ bool ETagReader::ReadTag(ETag& tag, S& s, ParseResult& status, ESection* section
     return false;
 }
 
-void ETagReader::Keep(ETag& tag, const std::string& name, std::uint32_t valueOffset,
-                      const std::string& value) {
+void ETagReader::Keep(ETag& tag, std::string_view name, std::uint32_t valueOffset,
+                      std::string_view value) {
     // A repeated name replaces the earlier value, in the earlier place.
     for (auto& [n, attr] : tag.attributes) {
         if (n == name) {
@@ -309,7 +344,7 @@ void ETagReader::Keep(ETag& tag, const std::string& name, std::uint32_t valueOff
         }
     }
     if (spare_.empty()) {
-        tag.attributes.emplace_back(name, ETagAttr{valueOffset, value});
+        tag.attributes.emplace_back(std::string(name), ETagAttr{valueOffset, std::string(value)});
         return;
     }
     auto& slot = tag.attributes.emplace_back(std::move(spare_.back()));

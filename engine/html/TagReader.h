@@ -63,8 +63,7 @@ class ETagReader {
 
     // Keeps the attribute as the tag's value of `name`, in a slot of an earlier tag when
     // there is one: its strings' room is used again, so a tag costs no allocation.
-    void Keep(ETag& tag, const std::string& name, std::uint32_t valueOffset,
-              const std::string& value);
+    void Keep(ETag& tag, std::string_view name, std::uint32_t valueOffset, std::string_view value);
 
     bool inComment_ = false;
     std::vector<std::pair<std::string, ETagAttr>> spare_;  // slots of tags read before
