@@ -98,7 +98,11 @@ void FoldCaseInto(std::string_view text, std::string& out) {
 int CompareNoCase(std::string_view a, std::string_view b) {
     // Fast path: compare ASCII byte by byte, fold only when non-ASCII text is met.
     std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    // Sorted keys share long prefixes (paths of one folder, the same broken link again):
+    // equal ASCII bytes are passed over without lowering either.
+    std::size_t i = 0;
+    while (i < n && a[i] == b[i] && !(static_cast<unsigned char>(a[i]) & 0x80)) ++i;
+    for (; i < n; ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]);
         unsigned char y = static_cast<unsigned char>(b[i]);
         if ((x | y) & 0x80) return FoldCase(a.substr(i)).compare(FoldCase(b.substr(i)));

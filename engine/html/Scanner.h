@@ -154,8 +154,9 @@ class EScannerView : public EScanner {
         return pos_;
     }
     int Peek(int offset) final {
-        const std::int64_t t = static_cast<std::int64_t>(pos_) + offset;
-        if (t < 0 || t >= length_) return 0;
+        // One unsigned compare: a place before the start wraps round to a huge one.
+        const auto t = static_cast<std::uint64_t>(static_cast<std::int64_t>(pos_) + offset);
+        if (t >= length_) return 0;
         return static_cast<signed char>(data_[t]);
     }
     std::uint32_t SkipTo(const ByteSet& set) final {
