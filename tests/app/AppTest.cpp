@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -791,6 +792,7 @@ class AppTest : public QObject {
         CMainFrame* window = browser->Window();
         SelectionCoordinator::Instance().SelectDir(home_->path());
         QString overview;
+        QFont overviewFont;
         QTimer::singleShot(0, [&] {
             QWidget* select = QApplication::activeModalWidget();
             QVERIFY(select && select->objectName() == "select-site");
@@ -799,13 +801,17 @@ class AppTest : public QObject {
             sites->setCurrentIndex(2);
             WhenModal<dialogs::GDlgWebOverview>([&](dialogs::GDlgWebOverview* dialog) {
                 overview = dialog->Text()->toPlainText();
-                QVERIFY(QFontInfo(dialog->Text()->font()).fixedPitch());
-                dialog->accept();
+                overviewFont = dialog->Text()->font();
+                dialog->accept();  // before any check: a failed one returns and leaves it open
             });
             static_cast<QDialog*>(select)->accept();
         });
         window->Run(kOverview);
         QVERIFY(overview.startsWith("Overview of the \"club\" web site:"));
+        // The desktop's fixed font as asked for: whether the face it resolves to calls itself
+        // fixed-pitch depends on the fonts installed (Noto Sans Mono does not, yet is).
+        QCOMPARE(overviewFont.family(),
+                 QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
         QVERIFY(overview.contains("     1 files"));
         QVERIFY(overview.contains("     1 broken links"));
         // Statistics: the report is named after the site chosen.
