@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "core/platform/Flusher.h"
 #include "core/strings/PathText.h"
@@ -56,6 +57,31 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     ::close(fd);
     out.resize(at + got);
     return n >= 0;
+}
+
+bool ForEachLineOf(const std::string& path, const std::function<void(std::string_view)>& f) {
+    UniqueFd fd(OpenRegularFile(path));
+    if (fd.get() < 0) return false;
+    constexpr std::size_t kBlock = 64 * 1024;
+    std::string buffer;  // a line begun in the last block, then the block read after it
+    for (;;) {
+        const std::size_t kept = buffer.size();
+        buffer.resize(kept + kBlock);
+        ssize_t n;
+        while ((n = ::read(fd.get(), buffer.data() + kept, kBlock)) < 0 && errno == EINTR) {
+        }
+        if (n < 0) return false;
+        buffer.resize(kept + static_cast<std::size_t>(n));
+        if (n == 0) break;
+        std::string_view rest(buffer);
+        for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos;) {
+            f(rest.substr(0, end));
+            rest.remove_prefix(end + 1);
+        }
+        buffer.erase(0, buffer.size() - rest.size());
+    }
+    if (!buffer.empty()) f(buffer);  // a last line without a line feed
+    return true;
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -120,6 +146,40 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, mode_t
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
     return FillAndReplace(fd, temp, path, bytes, mode);
+}
+
+AtomicFileWriter::AtomicFileWriter(std::string path)
+    : path_(std::move(path)), temp_(path_ + ".XXXXXX") {
+    fd_ = ::mkstemp(temp_.data());
+    if (fd_ < 0) error_ = errno;
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+}
+
+void AtomicFileWriter::Append(std::string_view bytes) {
+    constexpr std::size_t kBlock = 64 * 1024;
+    if (!Ok()) return;
+    buffer_ += bytes;
+    if (buffer_.size() >= kBlock) Drain();
+}
+
+void AtomicFileWriter::Drain() {
+    if (Ok() && !WriteAll(fd_, buffer_)) error_ = errno;
+    buffer_.clear();
+}
+
+bool AtomicFileWriter::Commit(mode_t mode) {
+    Drain();
+    if (!Ok()) {
+        errno = error_ ? error_ : EBADF;
+        return false;
+    }
+    const int fd = std::exchange(fd_, -1);  // FillAndReplace closes it, or removes the file
+    return FillAndReplace(fd, temp_, path_, {}, mode);
 }
 
 bool WriteFileAtomicallyVia(const std::string& path, std::string_view bytes, mode_t mode,

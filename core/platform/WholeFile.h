@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,10 @@ bool FileLooksBinary(const std::string& path);
 // Appends the whole content of a file to `out`; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);
 
+// Calls `f` with each line of a file (without its line feed), read a block at a time so that
+// a file of many megabytes is never held whole; false when it cannot be opened or read.
+bool ForEachLineOf(const std::string& path, const std::function<void(std::string_view)>& f);
+
 // Writes every byte, going on after interrupted or short writes; false on an error (errno
 // says which, ENOSPC for a full disk).
 bool WriteAll(int fd, std::string_view data);
@@ -73,6 +78,32 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, mode_t
 // by an interrupted earlier attempt is replaced, so that retries leave no stray copies.
 bool WriteFileAtomicallyVia(const std::string& path, std::string_view bytes, mode_t mode,
                             const std::string& temp);
+
+// WriteFileAtomically for content made piece by piece: the pieces go to the temporary file
+// as they come (a block at a time), and Commit renames it over the file. A writer that is
+// not committed removes its temporary file and leaves the file as it was.
+class AtomicFileWriter {
+  public:
+    explicit AtomicFileWriter(std::string path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // False when the temporary file could not be made or a write failed (errno says why).
+    bool Ok() const { return fd_ >= 0 && error_ == 0; }
+    void Append(std::string_view bytes);
+    // Flushes, gives the file `mode` and puts it in place; false (nothing changed) on failure.
+    bool Commit(mode_t mode);
+
+  private:
+    void Drain();
+
+    std::string path_;
+    std::string temp_;
+    std::string buffer_;
+    int fd_ = -1;
+    int error_ = 0;
+};
 
 // Overwrites the file's bytes where they are (it keeps its inode, its other hard links, its
 // owner and permissions), truncated to the new length and flushed. Not atomic: a crash midway

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include "core/platform/FileUtils.h"
 #include "core/platform/ProgramFolders.h"
@@ -120,9 +121,13 @@ std::string FilesRecordPath(const ESite& site) {
     return ProgramSubfolder("Config") + site.LinksKey() + "_files.tsv";
 }
 
-std::vector<FileMark> MarksOf(const EAppSite& site) {
-    std::vector<FileMark> marks;
-    if (!site.Root()) return marks;
+namespace {
+
+// Calls `f(path from the site's folder, status)` for each file and folder of the site's
+// tree that is on disk, in the tree's order.
+template <class F>
+void ForEachMark(const EAppSite& site, F&& f) {
+    if (!site.Root()) return;
     const std::string& directory = site.GetDirectory();
     // Each file is looked up in its folder, held open, rather than by its whole path: the
     // kernel then walks one name, not every folder above it, for each of thousands of files.
@@ -138,65 +143,106 @@ std::vector<FileMark> MarksOf(const EAppSite& site) {
         const bool found = folder.get() >= 0 ? ::fstatat(folder.get(), node->GetName().c_str(), &st,
                                                          AT_SYMLINK_NOFOLLOW) == 0
                                              : ::lstat(node->GetPath().c_str(), &st) == 0;
-        if (!found) continue;
-        marks.push_back({SiteRelativePathOf(node->GetPath(), directory),
-                         static_cast<std::uint64_t>(st.st_dev),
+        if (found) f(SiteRelativePathOf(node->GetPath(), directory), st);
+    }
+}
+
+// A line of the record, read in place.
+struct RecordLine {
+    std::string_view path;
+    std::uint64_t device = 0, inode = 0, size = 0;
+    bool folder = false;
+};
+
+// The line's fields, when it is a well-formed line of the record.
+std::optional<RecordLine> ParseRecordLine(std::string_view line) {
+    if (line.empty() || line.front() == '#') return std::nullopt;
+    RecordLine mark;
+    std::size_t at = 0;
+    for (std::uint64_t* field : {&mark.device, &mark.inode, &mark.size}) {
+        const std::size_t tab = line.find('\t', at);
+        if (tab == std::string_view::npos ||
+            std::from_chars(line.data() + at, line.data() + tab, *field).ec != std::errc{})
+            return std::nullopt;
+        at = tab + 1;
+    }
+    if (at + 2 > line.size()) return std::nullopt;
+    mark.folder = line[at] == 'd';
+    mark.path = line.substr(at + 2);
+    return mark;
+}
+
+// Calls `f` with each well-formed line of the record last written, read a block at a time:
+// a big site's record runs to megabytes.
+template <class F>
+void ForEachRecordLine(const ESite& site, F&& f) {
+    bool first = true, known = false;
+    ForEachLineOf(FilesRecordPath(site), [&](std::string_view line) {
+        if (std::exchange(first, false)) known = line.starts_with(kHeader);
+        if (!known) return;
+        if (const std::optional<RecordLine> mark = ParseRecordLine(line)) f(*mark, line);
+    });
+}
+
+void AppendNumber(AtomicFileWriter& out, std::uint64_t value, char after) {
+    char text[24];
+    char* end = std::to_chars(text, text + sizeof text - 1, value).ptr;
+    *end++ = after;
+    out.Append({text, static_cast<std::size_t>(end - text)});
+}
+
+}  // namespace
+
+std::vector<FileMark> MarksOf(const EAppSite& site) {
+    std::vector<FileMark> marks;
+    ForEachMark(site, [&](std::string path, const struct ::stat& st) {
+        marks.push_back({std::move(path), static_cast<std::uint64_t>(st.st_dev),
                          static_cast<std::uint64_t>(st.st_ino),
                          static_cast<std::uint64_t>(st.st_size), S_ISDIR(st.st_mode)});
-    }
+    });
     return marks;
 }
 
 bool RememberSiteFiles(const EAppSite& site) {
-    std::vector<FileMark> marks = MarksOf(site);
-    // What the last record holds of a file that is now elsewhere stays: the next command
-    // must not wipe out the witness of a move made outside before it.
-    std::set<std::string> paths;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> inodes;
-    for (const FileMark& mark : marks) {
-        paths.insert(mark.path);
-        inodes.insert({mark.device, mark.inode});
-    }
-    for (FileMark& old : ReadSiteFiles(site))
-        if (!paths.count(old.path) && inodes.count({old.device, old.inode}))
-            marks.push_back(std::move(old));
-    std::string text(kHeader);
-    text += '\n';
-    for (const FileMark& mark : marks) {
+    AtomicFileWriter out(FilesRecordPath(site));
+    out.Append(kHeader);
+    out.Append("\n");
+    // What is here now, for the lines kept from the last record below: paths by their hash
+    // (two paths of a site sharing a 64-bit hash would cost only a kept witness), inodes whole.
+    std::vector<std::uint64_t> paths;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> inodes;
+    ForEachMark(site, [&](const std::string& path, const struct ::stat& st) {
         // Path last: it is the only field that may hold a tab (never a line end: the load
         // gives such names no node).
-        text += std::to_string(mark.device);
-        text += '\t';
-        text += std::to_string(mark.inode);
-        text += '\t';
-        text += std::to_string(mark.size);
-        text += mark.folder ? "\td\t" : "\tf\t";
-        text += mark.path;
-        text += '\n';
-    }
-    return WriteFileAtomically(FilesRecordPath(site), text, 0644);
+        AppendNumber(out, static_cast<std::uint64_t>(st.st_dev), '\t');
+        AppendNumber(out, static_cast<std::uint64_t>(st.st_ino), '\t');
+        AppendNumber(out, static_cast<std::uint64_t>(st.st_size), '\t');
+        out.Append(S_ISDIR(st.st_mode) ? "d\t" : "f\t");
+        out.Append(path);
+        out.Append("\n");
+        paths.push_back(std::hash<std::string_view>{}(path));
+        inodes.emplace_back(st.st_dev, st.st_ino);
+    });
+    std::sort(paths.begin(), paths.end());
+    std::sort(inodes.begin(), inodes.end());
+    // What the last record holds of a file that is now elsewhere stays: the next command
+    // must not wipe out the witness of a move made outside before it.
+    ForEachRecordLine(site, [&](const RecordLine& old, std::string_view line) {
+        if (!std::binary_search(paths.begin(), paths.end(),
+                                std::hash<std::string_view>{}(old.path)) &&
+            std::binary_search(inodes.begin(), inodes.end(), std::pair{old.device, old.inode})) {
+            out.Append(line);
+            out.Append("\n");
+        }
+    });
+    return out.Commit(0644);
 }
 
 std::vector<FileMark> ReadSiteFiles(const ESite& site) {
     std::vector<FileMark> marks;
-    std::string text;
-    if (!ReadWholeFile(FilesRecordPath(site), text) || !text.starts_with(kHeader)) return marks;
-    for (const std::string& line : Split(text, '\n')) {
-        if (line.front() == '#') continue;
-        FileMark mark;
-        std::size_t at = 0;
-        bool ok = true;
-        for (std::uint64_t* field : {&mark.device, &mark.inode, &mark.size}) {
-            const std::size_t tab = line.find('\t', at);
-            ok = ok && tab != std::string::npos &&
-                 std::from_chars(line.data() + at, line.data() + tab, *field).ec == std::errc{};
-            at = tab + 1;
-        }
-        if (!ok || at + 2 > line.size()) continue;
-        mark.folder = line[at] == 'd';
-        mark.path = line.substr(at + 2);
-        marks.push_back(std::move(mark));
-    }
+    ForEachRecordLine(site, [&](const RecordLine& mark, std::string_view) {
+        marks.push_back({std::string(mark.path), mark.device, mark.inode, mark.size, mark.folder});
+    });
     return marks;
 }
 

@@ -10,6 +10,7 @@
 #include "core/platform/ProgramFolders.h"
 #include "core/platform/Shell.h"
 #include "core/platform/SizeText.h"
+#include "core/platform/WholeFile.h"
 #include "tests/support/TestHome.h"
 
 namespace tw {
@@ -156,6 +157,53 @@ TEST_F(FileUtilsTest, ReadFileChunkReadsFromAnOffset) {
     EXPECT_EQ(ReadFileChunk(f, buf, 7, 10), 0);
     EXPECT_EQ(ReadFileChunk(f, buf, 7, 11), -1);
     EXPECT_EQ(ReadFileChunk(PathOf("none"), buf, 7, 0), -1);
+}
+
+// Lines longer than a block and lines that straddle blocks come whole; a last line without a
+// line feed and empty lines count.
+TEST_F(FileUtilsTest, LinesOfAFileComeWholeAcrossBlocks) {
+    std::vector<std::string> lines{"", "short"};
+    for (std::size_t n : {65535u, 65536u, 70000u, 1u, 140000u, 3u})
+        lines.push_back(std::string(n, 'a' + n % 26));
+    lines.push_back("");
+    lines.push_back("last, without a line feed");
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    text.pop_back();
+    const std::string path = WriteFile("lines.txt", text);
+    std::vector<std::string> read;
+    ASSERT_TRUE(ForEachLineOf(path, [&](std::string_view line) { read.emplace_back(line); }));
+    EXPECT_EQ(read, lines);
+    EXPECT_FALSE(ForEachLineOf(PathOf("missing.txt"), [](std::string_view) {}));
+}
+
+// A writer replaces the file only when committed, and never leaves its temporary file.
+TEST_F(FileUtilsTest, AFileWrittenPieceByPieceReplacesTheOldOnlyWhenCommitted) {
+    const std::string path = WriteFile("w/record.tsv", "old\n");
+    const auto files = [&] { return Names(PathOf("w/")); };
+    {
+        AtomicFileWriter out(path);
+        ASSERT_TRUE(out.Ok());
+        out.Append(std::string(100000, 'x'));
+    }  // not committed
+    EXPECT_EQ(ReadFile(path), "old\n");
+    EXPECT_EQ(files(), "record.tsv ");
+    std::string expected;
+    AtomicFileWriter out(path);
+    for (int i = 0; i < 20000; ++i) {
+        const std::string piece = std::to_string(i) + "\n";
+        out.Append(piece);
+        expected += piece;
+    }
+    ASSERT_TRUE(out.Commit(0640));
+    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(files(), "record.tsv ");
+    struct ::stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    AtomicFileWriter nowhere(PathOf("no/such/folder/file"));
+    EXPECT_FALSE(nowhere.Ok());
+    EXPECT_FALSE(nowhere.Commit(0644));
 }
 
 TEST_F(FileUtilsTest, FileKinds) {
