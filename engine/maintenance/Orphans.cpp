@@ -98,7 +98,7 @@ bool OrphanIgnoredByRule(const EAppSite& site, const ENode& node) {
     if (!path.starts_with(folder + kPathSep)) return false;
     const std::string relative = path.substr(folder.size() + 1);
     // The settings file itself is the site's, not a page's; so are the redirects moves left.
-    if (relative == kSiteFileName || IsRedirectFile(site, path)) return true;
+    if (relative == kSiteFileName || IsRedirectFile(site, node)) return true;
     if (site.ignoreRules.orphans.empty()) return false;
     // A folder is passed over when its contents are ("_sources/**").
     return site.ignoreRules.MatchFile(relative) ||

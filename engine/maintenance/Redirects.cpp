@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/maintenance/Redirects.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -209,19 +211,23 @@ RedirectsLeft LeaveRedirects(const EAppSite& site, RedirectFormat format,
 
 namespace tw {
 
-bool IsRedirectFile(const ESite& site, const std::string& path) {
+bool IsRedirectFile(const ESite& site, const ENode& node) {
+    const std::string& path = node.GetPath();
     const std::string folder(StripTrailingSep(site.GetDirectory()));
     if (!path.starts_with(folder + kPathSep)) return false;
     const std::string_view relative = std::string_view(path).substr(folder.size() + 1);
     for (RedirectFormat format : {RedirectFormat::Nginx, RedirectFormat::Netlify})
         if (relative == RedirectFile(format)) return true;
-    if (!IsHtmlFile(path) || FileSize(path) > 4096) return false;
+    // The node knows whether it is a page: the many orphans of a site that are not (sources,
+    // pictures) are never opened to tell.
+    const auto* page = dynamic_cast<const EHtmlNode*>(&node);
+    if (!page || !page->IsHtml()) return false;
+    struct ::stat st;
+    UniqueFd fd(OpenRegularFile(path, &st));
+    if (fd.get() < 0 || st.st_size > 4096) return false;
     std::string start(kStubStart.size(), '\0');
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    const std::size_t got = std::fread(start.data(), 1, start.size(), file);
-    std::fclose(file);
-    return got == start.size() && start == kStubStart;
+    const ssize_t got = ::pread(fd.get(), start.data(), start.size(), 0);
+    return got == static_cast<ssize_t>(start.size()) && start == kStubStart;
 }
 
 void TakeAwayRedirects(const RedirectsLeft& left) {

@@ -14,6 +14,7 @@
 namespace tw {
 
 class EAppSite;
+class ENode;
 class ESite;
 
 enum class RedirectFormat { Htaccess, Nginx, Netlify, Stub };
@@ -54,7 +55,7 @@ RedirectsLeft LeaveRedirects(const EAppSite& site, RedirectFormat format,
                              const std::vector<MovedPath>& moves);
 // Whether a file of the site is one that redirects left: a rules file in the site's folder
 // or a page left at an old place. Nothing links to them, yet they are no orphans.
-bool IsRedirectFile(const ESite& site, const std::string& path);
+bool IsRedirectFile(const ESite& site, const ENode& node);
 // Takes away exactly what was left: the rules' spans emptied, the files and folders made
 // removed (last made, first).
 void TakeAwayRedirects(const RedirectsLeft& left);
