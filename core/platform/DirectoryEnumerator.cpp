@@ -52,7 +52,7 @@ bool DirectoryEnumerator::Next(std::string& out, bool fullPath) {
     while (dirent* entry = ::readdir(dir_.get())) {
         std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        if (::fnmatch(pattern_.c_str(), entry->d_name, 0) != 0) continue;
+        if (pattern_ != "*" && ::fnmatch(pattern_.c_str(), entry->d_name, 0) != 0) continue;
         if (fullPath && folder_.size() + name.size() > PATH_MAX - 1) {
             ++skippedTooLong_;
             continue;

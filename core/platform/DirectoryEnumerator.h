@@ -23,6 +23,9 @@ class DirectoryEnumerator {
     bool Next(std::string& out, bool fullPath);
     // Whether the entry Next gave last is a symbolic link (read from the listing itself).
     bool LastWasLink() const { return lastWasLink_; }
+    // The folder's descriptor while it is listed (-1 before and after), for looking its
+    // entries up by name.
+    int FolderFd() const { return dir_ ? ::dirfd(dir_.get()) : -1; }
     // After the listing: whether the folder could not be opened, and how many entries were
     // left out because their path is too long.
     bool OpenFailed() const { return openFailed_; }

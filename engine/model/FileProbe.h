@@ -15,8 +15,10 @@ namespace tw {
 struct FileProbe {
     static constexpr int kProbeBytes = 512;
 
-    // Reads the path's status; the first bytes are read only when asked for.
-    explicit FileProbe(std::string_view path);
+    // Reads the path's status; the first bytes are read only when asked for. With `folderFd`,
+    // the open folder that holds the path, the status is looked up there by name: the kernel
+    // then walks one name, not every folder above it (a deep site has thousands of files).
+    explicit FileProbe(std::string_view path, int folderFd = -1);
 
     std::string path;
     bool exists = false;

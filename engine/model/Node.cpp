@@ -425,8 +425,8 @@ std::string EHtmlNode::GetBaseDirectory(bool fromNames) const {
 
 ENodeCreator::ENodeCreator() : lists_(HtmlLists::Current()) {}
 
-std::unique_ptr<ENode> ENodeCreator::Create(std::string_view path, bool isLink) {
-    FileProbe probe(path);
+std::unique_ptr<ENode> ENodeCreator::Create(std::string_view path, bool isLink, int folderFd) {
+    FileProbe probe(path, folderFd);
     if (probe.isDirectory && isLink) {
         // A linked folder is a shortcut: its files belong where they really are (outside the
         // site, or in the site under their own path), not to every path that reaches them.

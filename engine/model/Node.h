@@ -245,7 +245,9 @@ class ENodeCreator {
     ENodeCreator();
     virtual ~ENodeCreator() = default;
     // `isLink`: the path is a symbolic link; a linked folder becomes a plain (shortcut) node.
-    virtual std::unique_ptr<ENode> Create(std::string_view path, bool isLink = false);
+    // `folderFd`: the folder holding the path, open, when the caller lists it (see FileProbe).
+    virtual std::unique_ptr<ENode> Create(std::string_view path, bool isLink = false,
+                                          int folderFd = -1);
 
   private:
     std::shared_ptr<const HtmlLists> lists_;

@@ -197,7 +197,8 @@ bool ECreateNodes::VisitDir(EDirNode* folder) {
     std::vector<std::unique_ptr<ENode>> children;
     while (!cancel && entries.Next(path, true)) {
         if (excluded && !IsFolder(path)) continue;
-        std::unique_ptr<ENode> node = creator_.Create(path, entries.LastWasLink());
+        std::unique_ptr<ENode> node =
+            creator_.Create(path, entries.LastWasLink(), entries.FolderFd());
         if (progress_) {
             progress_->SetFolder(folder->GetPath(), &cancel);
             progress_->Step(node->GetPath(), 0);
