@@ -9,6 +9,9 @@
 namespace tw {
 namespace {
 
+// What may open a comment or a literal: the code between two of them is copied as it is.
+constexpr ByteSet kOpeners("/\"'`");
+
 bool IsWordByte(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '$' || static_cast<unsigned char>(c) >= 0x80;
@@ -93,12 +96,18 @@ MappedText WithoutComments(const MappedText& in) {
             continue;
         }
         // Up to the next byte that may open a comment or a literal, copied as one stretch.
-        std::size_t j = i + 1;
-        while (j < n && text[j] != '/' && text[j] != '"' && text[j] != '\'' && text[j] != '`') ++j;
+        const std::size_t j = i + 1 + kOpeners.Find(text.data() + i + 1, n - i - 1);
         out.Append(in, i, j);
         i = j;
     }
     return out;
+}
+
+bool MayHoldComments(std::string_view script) {
+    for (std::size_t at = script.find('/'); at != std::string_view::npos && at + 1 < script.size();
+         at = script.find('/', at + 1))
+        if (script[at + 1] == '/' || script[at + 1] == '*') return true;
+    return false;
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> ModuleSpecifiers(std::string_view text) {

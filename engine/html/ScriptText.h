@@ -16,6 +16,9 @@ namespace tw {
 
 // The script without its "//" and "/* */" comments; what remains keeps its file offsets.
 MappedText WithoutComments(const MappedText& script);
+// Whether "//" or "/*" occurs in the text: without either, the script is its own comment-free
+// text (most inline scripts are settings and calls, with no comment and no URL with "//").
+bool MayHoldComments(std::string_view script);
 
 // [begin, end) of each specifier of `import ... from "x"`, `import "x"` and
 // `export ... from "x"` in comment-free script text (the text between the quotes).

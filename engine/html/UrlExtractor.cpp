@@ -426,16 +426,19 @@ class Extractor {
 
     // The URL record for a value; nothing when a script string only looks like a URL.
     std::optional<EUrl> AddUrl(const UrlRole& role, const SourceText& value) {
-        const std::size_t pathLength = FindAnyOf(value.text, "?#");
-        std::string_view v = value.text.substr(0, pathLength);  // as StripFragmentOrQuery
+        const std::string_view v = StripFragmentOrQueryView(value.text);
         // A page names the same file many times (navigation, the entries of an index): what a
         // path is and resolves to is worked out once per page; where it was written is not.
-        const bool memo = !role.isBase && !role.fromScript && !role.onlyIfFound;
+        // Scripts repeat their strings page after page too (month names, module names), read
+        // under rules of their own and remembered apart. A string that is no URL is not
+        // remembered: it is told at once.
+        const bool memo = !role.isBase;
+        const UrlMemo::Kind kind = (role.fromScript ? 1 : 0) | (role.onlyIfFound ? 2 : 0);
         std::optional<EUrl> url(std::in_place);
-        if (!memo || !memo_->Find(v, *url)) {
+        if (!memo || !memo_->Find(v, *url, kind)) {
             url = Describe(v, role);
             if (!url) return url;
-            if (memo) memo_->Add(v, *url);
+            if (memo) memo_->Add(v, *url, kind);
         }
         url->start = value.Begin(0);
         url->end = v.empty() ? url->start : value.EndAfter(v.size()) - 1;
@@ -589,7 +592,10 @@ class Extractor {
     // ---- scripts and styles ----
 
     int FromScript(const MappedText& script, bool module) {
-        MappedText clean = WithoutComments(script);
+        MappedText stripped;
+        const bool comments = MayHoldComments(script.text);
+        if (comments) stripped = WithoutComments(script);
+        const MappedText& clean = comments ? stripped : script;
         int found = Assignments(clean);
         found += CallArguments(clean);
         if (module) found += ModuleImports(clean);
@@ -709,7 +715,11 @@ class Extractor {
     // An argument that names nothing may be markup (document.write): its tags are searched
     // like the page's own, with offsets mapped back to the file.
     void ReadAsHtml(const MappedText& args, std::size_t begin, std::size_t end, std::size_t limit) {
-        if (args.text.find('<', begin) >= end) return;  // no tag can start without a '<'
+        // No tag can start without a '<'; looked for in the argument alone, since a script's
+        // call lists hold hundreds of arguments and none of them needs the rest of the text.
+        if (std::string_view(args.text).substr(begin, end - begin).find('<') ==
+            std::string_view::npos)
+            return;
         EScannerString scanner(args.text.substr(begin, end - begin));
         std::vector<ETag> tags;
         ReadAllTags(scanner, tags, nullptr, nullptr);

@@ -19,15 +19,20 @@ namespace tw {
 
 class UrlMemo {
   public:
+    // The same text may be read under different rules (a script's string is a URL only when
+    // it looks like one, a call's argument is never looked for on disk): each kind of reading
+    // is remembered apart, under its own number.
+    using Kind = std::uint8_t;
+
     // Copies the record remembered for the path into `url` (text, flags, target); false when
     // there is none.
-    bool Find(std::string_view path, EUrl& url) const {
+    bool Find(std::string_view path, EUrl& url, Kind kind = 0) const {
         if (slots_.empty()) return false;
         const std::size_t hash = std::hash<std::string_view>{}(path);
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = hash & mask; slots_[i].used; i = (i + 1) & mask) {
             const Slot& s = slots_[i];
-            if (s.hash != hash || Text(s.keyAt, s.keyLength) != path) continue;
+            if (s.hash != hash || s.kind != kind || Text(s.keyAt, s.keyLength) != path) continue;
             url.text.assign(Text(s.textAt, s.textLength));
             url.flags = s.flags;
             url.target = s.target;
@@ -36,7 +41,7 @@ class UrlMemo {
         return false;
     }
 
-    void Add(std::string_view path, const EUrl& url) {
+    void Add(std::string_view path, const EUrl& url, Kind kind = 0) {
         if ((count_ + 1) * 2 > slots_.size()) Grow();
         const std::uint32_t keyAt = Append(path);
         // Most paths decode to themselves: the text is then the key's bytes, kept once.
@@ -47,6 +52,7 @@ class UrlMemo {
                textAt,
                Length(url.text),
                url.flags,
+               kind,
                true,
                url.target};
         Place(s);
@@ -71,6 +77,7 @@ class UrlMemo {
         std::uint32_t keyAt = 0, keyLength = 0;
         std::uint32_t textAt = 0, textLength = 0;
         std::uint16_t flags = 0;
+        Kind kind = 0;
         bool used = false;
         ENode* target = nullptr;
     };

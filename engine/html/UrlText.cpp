@@ -6,6 +6,7 @@
 
 #include "core/strings/CaseFold.h"
 #include "core/strings/PathText.h"
+#include "engine/html/Scanner.h"
 #include "engine/model/Node.h"
 
 namespace tw {
@@ -222,7 +223,9 @@ std::string StripFragmentOrQuery(std::string_view text) {
 }
 
 std::string_view StripFragmentOrQueryView(std::string_view text) {
-    return text.substr(0, FindAnyOf(text, "?#"));
+    // Asked of every URL of every page, sometimes twice: searched sixteen bytes at a time.
+    static constexpr ByteSet kQueryOrFragment("?#");
+    return text.substr(0, kQueryOrFragment.Find(text.data(), text.size()));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "core/log/Section.h"
 #include "core/platform/FileUtils.h"
 #include "core/strings/PathText.h"
+#include "engine/html/ScriptText.h"
 #include "engine/html/UrlExtractor.h"
 #include "tests/support/SiteBuilder.h"
 
@@ -43,7 +44,8 @@ class ExtractionTest : public SiteTest {
                   {"x.gif", "GIF89a\x80\x81"},
                   {"s.css", ""},
                   {"sub/index.htm", ""},
-                  {"empty/readme.txt", ""}},
+                  {"empty/readme.txt", ""},
+                  {".h.htm", ""}},
                  "index.htm", server);
         EXPECT_TRUE(Load());
         EHtmlNode* page = Page("page.htm");
@@ -131,6 +133,38 @@ TEST_F(ExtractionTest, RepeatedPathsKeepTheirOwnPlacesAndFollowTheBase) {
               "a.htm@8-12:1 R ->a.htm | a.htm@23-27:1 RM ->a.htm");
     EXPECT_EQ(UrlsOf("<a href=a.htm><base href=\"sub/\"><a href=a.htm>"),
               "a.htm@8-12:1 R ->a.htm | sub/@26-29:1 BR ->sub | a.htm@40-44:1 R");
+}
+
+// A script's strings follow rules of their own (a string is a URL only when it looks like one,
+// a call's argument counts only when it names a file of the site), so the same text as a
+// script string and as an attribute is worked out for each, whichever comes first.
+TEST_F(ExtractionTest, ScriptStringsAreRememberedApartFromAttributes) {
+    struct Case {
+        const char* html;
+        const char* urls;
+    } cases[] = {
+        {"<a href=x:y><script>f('x:y')</script>", "x:y@8-10:1 EAN"},
+        {"<script>f('x:y')</script><a href=x:y>", "x:y@33-35:1 EAN"},
+        // A hidden file has no node but is on disk: an attribute's link to it is untracked, a
+        // call's argument naming it is no link at all.
+        {"<script>f('.h.htm')</script><a href=.h.htm>", ".h.htm@36-41:1 RU"},
+        {"<a href=.h.htm><script>f('.h.htm')</script>", ".h.htm@8-13:1 RU"},
+        {"<script>f('a.htm')</script><a href=a.htm>",
+         "a.htm@11-15:1 R ->a.htm | a.htm@35-39:1 R ->a.htm"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(UrlsOf(c.html), c.urls) << c.html;
+}
+
+// Most inline scripts hold no comment; without "//" or "/*" the text stands as it is.
+TEST(ScriptTextTest, AScriptWithoutCommentOpenersIsItsOwnCommentFreeText) {
+    for (std::string_view script : {"", "/", "a/", "f('a/b', 1 / 2)", "x = /re/g; y = '*'"}) {
+        EXPECT_FALSE(MayHoldComments(script)) << script;
+        const MappedText clean = WithoutComments(MappedText::Of(script, 7));
+        ASSERT_EQ(clean.text, script);
+        for (std::size_t i = 0; i < script.size(); ++i) EXPECT_EQ(clean.Begin(i), 7 + i);
+    }
+    for (std::string_view script : {"a // b", "/* c */", "f('http://h')", "x/*"})
+        EXPECT_TRUE(MayHoldComments(script)) << script;
 }
 
 TEST_F(ExtractionTest, UnclosedScriptStopsTheRestOfThePage) {
