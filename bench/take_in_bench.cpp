@@ -11,10 +11,13 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/SiteChoice.h"
+#include "core/log/Log.h"
 #include "engine/maintenance/TakeIn.h"
 #include "engine/model/Site.h"
 #include "engine/model/SiteLoader.h"
@@ -58,6 +61,8 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     const std::string page = dir + "/" + argv[2];
     if (!::getenv("TIDEWRIGHT_HOME")) ::setenv("TIDEWRIGHT_HOME", "/tmp/tw-take-in-home", 1);
+    // A page read again opens its report sections as a load does: the timings are the output.
+    tw::ScopedLog quietLog(std::make_unique<tw::cli::QuietLog>());
     tw::EAppSite site("bench", dir, dir + "/index.html", "", "index.html");
     tw::LoadOptions quiet;
     quiet.reportSyntaxErrors = false;
