@@ -35,12 +35,37 @@ bool RegexMayStart(const std::string& code) {
     return false;
 }
 
+// What ends a string or template literal, or is escaped in it: settings scripts are mostly
+// short strings, whose ends are searched sixteen bytes at a time.
+constexpr ByteSet kDoubleQuotedStop("\"\\\n\r");
+constexpr ByteSet kSingleQuotedStop("'\\\n\r");
+constexpr ByteSet kTemplateStop("`\\");
+
+// The index just past the string or template that opens at text[open] (a string stops before
+// a line end when unclosed).
+std::size_t StringEnd(std::string_view text, std::size_t open) {
+    const char close = text[open];
+    const ByteSet& stops = close == '"'    ? kDoubleQuotedStop
+                           : close == '\'' ? kSingleQuotedStop
+                                           : kTemplateStop;
+    const std::size_t n = text.size();
+    for (std::size_t i = open + 1; i < n;) {
+        const std::size_t j = i + stops.Find(text.data() + i, n - i);
+        if (j >= n) break;
+        if (text[j] == '\\') {
+            i = j + 2;
+            continue;
+        }
+        return text[j] == close ? j + 1 : j;
+    }
+    return n;
+}
+
 // The index just past the literal that opens at text[open]: a string ends at its quote (or
 // at a line end when unclosed), a template at its backquote, a regular expression at its
 // unescaped '/' outside a character class (or at a line end).
 std::size_t LiteralEnd(std::string_view text, std::size_t open, bool regex) {
-    const char close = regex ? '/' : text[open];
-    const bool stopsAtLineEnd = close != '`';
+    if (!regex) return StringEnd(text, open);
     bool inClass = false;
     std::size_t i = open + 1;
     for (; i < text.size(); ++i) {
@@ -49,10 +74,10 @@ std::size_t LiteralEnd(std::string_view text, std::size_t open, bool regex) {
             ++i;
             continue;
         }
-        if (stopsAtLineEnd && (c == '\n' || c == '\r')) return i;
-        if (regex && c == '[') inClass = true;
-        if (regex && c == ']') inClass = false;
-        if (c == close && !inClass) return i + 1;
+        if (c == '\n' || c == '\r') return i;
+        if (c == '[') inClass = true;
+        if (c == ']') inClass = false;
+        if (c == '/' && !inClass) return i + 1;
     }
     return text.size();
 }

@@ -442,7 +442,7 @@ class Extractor {
         }
         url->start = value.Begin(0);
         url->end = v.empty() ? url->start : value.EndAfter(v.size()) - 1;
-        url->line = page_.LineFromOffset(url->start);
+        url->line = page_.LineFromOffset(url->start, lineHint_);
         url->source = role.source;
         ++(url->IsExternal() ? page_.externalUrlCount : page_.localUrlCount);
         url->Set(EUrl::kEmbedded, role.embedded);
@@ -802,8 +802,9 @@ class Extractor {
     std::string pathBuffer_;
     std::unordered_map<std::string, bool> existence_;  // paths without a node, looked up
     UrlMemo known_;                                    // cleared when a base changes
-    UrlMemo* memo_ = &known_;  // or one shared by the pages of the folder while a site loads
-    bool anchors_ = false;     // collect ids and fragment references for the fragment check
+    UrlMemo* memo_ = &known_;   // or one shared by the pages of the folder while a site loads
+    std::size_t lineHint_ = 0;  // where the line of the last URL was found
+    bool anchors_ = false;      // collect ids and fragment references for the fragment check
     // An open script or style block, waiting for its end tag.
     struct Block {
         std::string name;

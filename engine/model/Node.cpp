@@ -277,16 +277,32 @@ bool EFileNode::BuildLineTable() {
 }
 
 std::uint32_t EFileNode::LineFromOffset(std::uint32_t offset) {
+    std::size_t hint = 0;
+    return LineFromOffset(offset, hint);
+}
+
+std::uint32_t EFileNode::LineFromOffset(std::uint32_t offset, std::size_t& hint) {
     // A table still being fed answers for the part it covers; anything else needs the whole.
     if (!lineTableDone_ && offset >= lineScanEnd_) BuildLineTable();
-    if (lineTable_.empty()) return 1;
-    auto it = std::lower_bound(lineTable_.begin(), lineTable_.end(), offset,
-                               [](std::int32_t entry, std::uint32_t off) {
-                                   return static_cast<std::uint32_t>(entry) < off;
-                               });
-    std::size_t k = static_cast<std::size_t>(it - lineTable_.begin()) + 1;
-    if (lineTableDone_) k = std::min(k, lineTable_.size());
-    return static_cast<std::uint32_t>(k);
+    const std::size_t n = lineTable_.size();
+    if (n == 0) return 1;
+    auto before = [&](std::size_t i) { return static_cast<std::uint32_t>(lineTable_[i]) < offset; };
+    // The first line end at or after the offset: a few entries on from the hint, when the
+    // hint is not past it, else found by halves.
+    std::size_t k = hint <= n && (hint == 0 || before(hint - 1)) ? hint : 0;
+    for (int steps = 0; k < n && before(k); ++k)
+        if (++steps == 8) {
+            k = static_cast<std::size_t>(
+                std::partition_point(lineTable_.begin() + static_cast<std::ptrdiff_t>(k),
+                                     lineTable_.end(),
+                                     [offset](std::int32_t entry) {
+                                         return static_cast<std::uint32_t>(entry) < offset;
+                                     }) -
+                lineTable_.begin());
+            break;
+        }
+    hint = k;
+    return static_cast<std::uint32_t>(lineTableDone_ ? std::min(k + 1, n) : k + 1);
 }
 
 // ---- EHtmlNode ----

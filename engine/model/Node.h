@@ -120,6 +120,9 @@ class EFileNode : public ENode {
     bool BuildLineTable();
     // 1-based line of a byte offset; builds the table when it is empty.
     std::uint32_t LineFromOffset(std::uint32_t offset);
+    // The same for offsets asked in order (a page's URLs): the search starts where the last
+    // one ended, kept in `hint` (0 at first).
+    std::uint32_t LineFromOffset(std::uint32_t offset, std::size_t& hint);
     bool IsAscii() const { return isAscii_; }
     const std::vector<std::int32_t>& LineTable() const { return lineTable_; }
     void ClearLineTable();

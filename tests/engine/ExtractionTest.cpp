@@ -167,6 +167,23 @@ TEST(ScriptTextTest, AScriptWithoutCommentOpenersIsItsOwnCommentFreeText) {
         EXPECT_TRUE(MayHoldComments(script)) << script;
 }
 
+// Literals hide comment openers: escapes, unclosed strings (they end at the line's end),
+// templates across lines and regular expressions with classes.
+TEST(ScriptTextTest, CommentsAreCutOutsideLiteralsOnly) {
+    struct Case {
+        std::string_view script, clean;
+    } cases[] = {
+        {"a = 'x//y'; // c", "a = 'x//y'; "},
+        {"a = \"q\\\"//\"; /* c */b", "a = \"q\\\"//\"; b"},
+        {"t = `x\n//y`//z", "t = `x\n//y`"},
+        {"s = 'open\n// gone\nx", "s = 'open\nx"},
+        {"r = /a\\/\\/b[/]/; // c", "r = /a\\/\\/b[/]/; "},
+        {"u = 'a\\", "u = 'a\\"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WithoutComments(MappedText::Of(c.script, 0)).text, c.clean) << c.script;
+}
+
 TEST_F(ExtractionTest, UnclosedScriptStopsTheRestOfThePage) {
     MakeSite({{"index.htm", "<a href=a.htm>\n<script>var x;\n<a href=b.htm>"}, {"a.htm", ""}});
     ASSERT_TRUE(Load());

@@ -139,6 +139,18 @@ TEST_F(NodeTest, LineTableCountsCrLfOnceAtTheCr) {
     } cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 2}, {5, 3}, {6, 3}, {99, 3}};
     for (const Case& c : cases) EXPECT_EQ(node.LineFromOffset(c.offset), c.line) << c.offset;
 
+    // Asked with a hint, in order and out of it, over many lines (the search steps a few
+    // entries, then halves): the same answers.
+    std::string lines;
+    for (int k = 0; k < 100; ++k) lines += std::string(static_cast<std::size_t>(k % 7), 'x') + "\n";
+    EFileNode many(WriteFile("many.txt", lines));
+    std::size_t hint = 0;
+    for (std::uint32_t offset : {0u, 3u, 3u, 40u, 41u, 150u, 2u, 320u, 321u, 99999u, 5u}) {
+        const std::uint32_t expected = many.LineFromOffset(offset);
+        EXPECT_EQ(many.LineFromOffset(offset, hint), expected) << offset;
+    }
+    EXPECT_EQ(many.LineFromOffset(41), 12u);  // eleven line ends before it
+
     EFileNode nul(WriteFile("nul.txt", std::string("a\0b\nc\n", 6)));
     EXPECT_EQ(nul.LineFromOffset(4), 2u);  // a NUL does not hide the line ends after it
     EFileNode gone(PathOf("gone.txt"));
