@@ -717,10 +717,9 @@ class Extractor {
     void ReadAsHtml(const MappedText& args, std::size_t begin, std::size_t end, std::size_t limit) {
         // No tag can start without a '<'; looked for in the argument alone, since a script's
         // call lists hold hundreds of arguments and none of them needs the rest of the text.
-        if (std::string_view(args.text).substr(begin, end - begin).find('<') ==
-            std::string_view::npos)
-            return;
-        EScannerString scanner(args.text.substr(begin, end - begin));
+        const std::string_view argument = std::string_view(args.text).substr(begin, end - begin);
+        if (argument.find('<') == std::string_view::npos) return;
+        EScannerView scanner(argument);  // the arguments outlive the reading
         std::vector<ETag> tags;
         ReadAllTags(scanner, tags, nullptr, nullptr);
         auto map = [&](std::uint32_t offset) {

@@ -286,19 +286,17 @@ std::uint32_t EFileNode::LineFromOffset(std::uint32_t offset, std::size_t& hint)
     if (!lineTableDone_ && offset >= lineScanEnd_) BuildLineTable();
     const std::size_t n = lineTable_.size();
     if (n == 0) return 1;
-    auto before = [&](std::size_t i) { return static_cast<std::uint32_t>(lineTable_[i]) < offset; };
+    auto before = [offset](std::int32_t entry) {
+        return static_cast<std::uint32_t>(entry) < offset;
+    };
     // The first line end at or after the offset: a few entries on from the hint, when the
     // hint is not past it, else found by halves.
-    std::size_t k = hint <= n && (hint == 0 || before(hint - 1)) ? hint : 0;
-    for (int steps = 0; k < n && before(k); ++k)
+    std::size_t k = hint <= n && (hint == 0 || before(lineTable_[hint - 1])) ? hint : 0;
+    for (int steps = 0; k < n && before(lineTable_[k]); ++k)
         if (++steps == 8) {
-            k = static_cast<std::size_t>(
-                std::partition_point(lineTable_.begin() + static_cast<std::ptrdiff_t>(k),
-                                     lineTable_.end(),
-                                     [offset](std::int32_t entry) {
-                                         return static_cast<std::uint32_t>(entry) < offset;
-                                     }) -
-                lineTable_.begin());
+            const auto from = lineTable_.begin() + static_cast<std::ptrdiff_t>(k);
+            k = static_cast<std::size_t>(std::partition_point(from, lineTable_.end(), before) -
+                                         lineTable_.begin());
             break;
         }
     hint = k;
