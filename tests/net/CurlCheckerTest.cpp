@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <memory>
 
 #include "engine/maintenance/ExternalCache.h"
 #include "engine/maintenance/ExternalLinks.h"
@@ -21,15 +23,21 @@ using test::TestServer;
 
 class CurlCheckerTest : public test::TestHome {
   protected:
+    // ctest runs each case in a process of its own, several at once: each makes its
+    // certificate in a folder of its own, or one would replace another's under its server.
     static void SetUpTestSuite() {
-        certFolder_ = new std::string(testing::TempDir() + "tw-cert");
-        std::system(("mkdir -p " + *certFolder_).c_str());
-        haveCert_ = test::MakeCertificate(*certFolder_);
-        server_ = new TestServer(*certFolder_ + "/cert.pem", *certFolder_ + "/key.pem");
+        std::string folder = testing::TempDir() + "tw-cert-XXXXXX";
+        if (::mkdtemp(folder.data())) {
+            certFolder_ = std::make_unique<std::string>(folder);
+            haveCert_ = test::MakeCertificate(folder);
+        }
+        server_ = std::make_unique<TestServer>(certFolder_ ? folder + "/cert.pem" : "",
+                                               certFolder_ ? folder + "/key.pem" : "");
     }
     static void TearDownTestSuite() {
-        delete server_;
-        delete certFolder_;
+        server_.reset();
+        if (certFolder_) std::filesystem::remove_all(*certFolder_);
+        certFolder_.reset();
     }
     void SetUp() override {
         TestHome::SetUp();
@@ -55,8 +63,8 @@ class CurlCheckerTest : public test::TestHome {
         return links;
     }
 
-    static inline TestServer* server_ = nullptr;
-    static inline std::string* certFolder_ = nullptr;
+    static inline std::unique_ptr<TestServer> server_;
+    static inline std::unique_ptr<std::string> certFolder_;
     static inline bool haveCert_ = false;
     ExternalCheckSettings settings_;
 };
