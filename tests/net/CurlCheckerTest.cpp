@@ -28,16 +28,16 @@ class CurlCheckerTest : public test::TestHome {
     static void SetUpTestSuite() {
         std::string folder = testing::TempDir() + "tw-cert-XXXXXX";
         if (::mkdtemp(folder.data())) {
-            certFolder_ = std::make_unique<std::string>(folder);
+            certFolder_ = folder;
             haveCert_ = test::MakeCertificate(folder);
         }
-        server_ = std::make_unique<TestServer>(certFolder_ ? folder + "/cert.pem" : "",
-                                               certFolder_ ? folder + "/key.pem" : "");
+        server_ = std::make_unique<TestServer>(haveCert_ ? folder + "/cert.pem" : "",
+                                               haveCert_ ? folder + "/key.pem" : "");
     }
     static void TearDownTestSuite() {
         server_.reset();
-        if (certFolder_) std::filesystem::remove_all(*certFolder_);
-        certFolder_.reset();
+        if (!certFolder_.empty()) std::filesystem::remove_all(certFolder_);
+        certFolder_.clear();
     }
     void SetUp() override {
         TestHome::SetUp();
@@ -64,7 +64,7 @@ class CurlCheckerTest : public test::TestHome {
     }
 
     static inline std::unique_ptr<TestServer> server_;
-    static inline std::unique_ptr<std::string> certFolder_;
+    static inline std::string certFolder_;  // empty when none could be made
     static inline bool haveCert_ = false;
     ExternalCheckSettings settings_;
 };
@@ -133,7 +133,7 @@ TEST_F(CurlCheckerTest, HttpsIsTrustedThroughTheGivenCertificatesOnly) {
     ASSERT_TRUE(haveCert_) << "openssl could not make a certificate";
     std::vector<ExternalLink> links = Check({server_->TlsUrl("/ok")});
     EXPECT_EQ(links[0].status, ExternalStatus::TlsError) << links[0].detail;
-    settings_.caCert = *certFolder_ + "/cert.pem";
+    settings_.caCert = certFolder_ + "/cert.pem";
     links = Check({server_->TlsUrl("/ok")});
     EXPECT_EQ(links[0].status, ExternalStatus::Ok) << links[0].detail;
 }
