@@ -36,6 +36,11 @@ std::size_t StringEnd(std::string_view text, std::size_t open) {
     return i < text.size() ? i : text.size();
 }
 
+// The bytes at which something may begin: a comment, a string, an @import, a url(, or the
+// end of a rule (which drops a waiting @import). What lies between is passed over with one
+// table lookup a byte.
+constexpr ByteSet kStyleStarts("/\"'@uU;{}");
+
 }  // namespace
 
 std::vector<StyleReference> StyleReferences(std::string_view css) {
@@ -76,6 +81,7 @@ std::vector<StyleReference> StyleReferences(std::string_view css) {
         } else {
             if (c == ';' || c == '{' || c == '}') afterImport = false;
             ++i;
+            i += kStyleStarts.Find(css.data() + i, n - i);
         }
     }
     return refs;

@@ -106,6 +106,9 @@ TEST_F(ExtractionTest, ScriptsAndStyles) {
         {"<style>@import url(\"s.css\");\n@import 'a.htm';</style>",
          "s.css@20-24:1 R ->s.css | a.htm@38-42:2 R ->a.htm"},
         {"<script>f('nothing here', 'a.htm')</script>", "a.htm@27-31:1 R ->a.htm"},
+        // A rule's end drops a waiting @import; url( counts only where a word does not go on.
+        {"<style>@import x; 'a.htm' p{b:URL( b.htm )} .xurl(c.htm) /* url(d.htm) */</style>",
+         "b.htm@35-39:1 RM ->b.htm"},
     };
     for (const Case& c : cases) EXPECT_EQ(UrlsOf(c.html), c.urls) << c.html;
 }
