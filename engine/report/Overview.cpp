@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/report/Overview.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -18,10 +19,14 @@ namespace {
 std::uint64_t FolderBytes(const std::string& folder) {
     std::uint64_t total = 0;
     DirectoryEnumerator entries(folder + kPathSep, "*");
+    const std::size_t nameAt = folder.size() + 1;
     std::string path;
     while (entries.Next(path, true)) {
+        // Looked up by name in the folder being listed: a whole path would be walked by the
+        // kernel folder by folder again for every entry.
         struct stat st;
-        if (::lstat(path.c_str(), &st) != 0) continue;
+        if (::fstatat(entries.FolderFd(), path.c_str() + nameAt, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
         if (S_ISDIR(st.st_mode))
             total += FolderBytes(path);
         else if (S_ISREG(st.st_mode))

@@ -288,6 +288,16 @@ TEST_F(LinkWebTest, LinkCountingPassVisitsEveryFileAndCountsReadablePages) {
     EXPECT_FALSE(Page("a.htm")->TagsParsed());
 }
 
+// The folder's size on disk: every file at every depth, a link counted as itself (its
+// target may lie outside, or be a folder that would then count twice).
+TEST_F(LinkWebTest, FolderBytesCountEveryFileOnceAndNoLinkTarget) {
+    MakeSite({{"index.htm", "12345"}, {"d/a.htm", "123"}, {"d/e/f/g.txt", "1234567"}});
+    ASSERT_EQ(::symlink(SitePath("d").c_str(), SitePath("d/e/back").c_str()), 0);
+    ASSERT_EQ(::symlink(SitePath("index.htm").c_str(), SitePath("also.htm").c_str()), 0);
+    EXPECT_EQ(SiteFolderBytes(SitePath("")), 15u);
+    EXPECT_EQ(SiteFolderBytes(SitePath("d/")), 10u);
+}
+
 TEST_F(LinkWebTest, HomePageThatLinksNowhereLeavesEverythingElseOrphaned) {
     MakeSite({{"index.htm", "<p>nothing here</p>"},
               {"a.htm", "<a href=b.htm>"},
