@@ -98,22 +98,28 @@ class ByteSet {
     bool wide_ = false;
 };
 
-// Calls `found(i)` for every i in [0, size) where data[i] == c, in order: sixteen bytes at a
-// time, so that short lines (a line table's ends) cost no library call each.
+// Calls `found(i)` for every i in [0, size) where data[i] == c, in order, sixteen bytes at a
+// time (a line table's ends cost no library call each), and tells whether the whole range was
+// gone through: it gives up, with false, at the first block holding a byte `stop` (a CR, which
+// calls for a reading byte by byte), having reported only bytes before that block.
 template <typename F>
-void ForEachByte(const char* data, std::size_t size, char c, F&& found) {
+bool ForEachByte(const char* data, std::size_t size, char c, char stop, F&& found) {
     std::size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi8(c);
+    const __m128i wanted = _mm_set1_epi8(c), unwanted = _mm_set1_epi8(stop);
     for (; i + 16 <= size; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, unwanted)) != 0) return false;
         for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)));
              mask != 0; mask &= mask - 1)
             found(i + static_cast<std::size_t>(__builtin_ctz(mask)));
     }
 #endif
-    for (; i < size; ++i)
+    for (; i < size; ++i) {
+        if (data[i] == stop) return false;
         if (data[i] == c) found(i);
+    }
+    return true;
 }
 
 class EScanner {

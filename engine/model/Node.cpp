@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <optional>
 
 #include "core/log/Log.h"
@@ -217,17 +216,18 @@ void EFileNode::FeedLineEnds(const char* data, std::uint32_t size, std::uint32_t
 void EFileNode::AppendLineEnds(const char* data, std::uint32_t size, std::uint32_t offset) {
     // A CR LF pair is one line end, recorded at the CR (also across blocks).
     const char* end = data + size;
-    const bool anyCr = std::memchr(data, '\r', size) != nullptr;
     const char* p = data;
     if (lineAfterCr_ && size > 0 && *p == '\n') ++p;
     lineAfterCr_ = false;
-    if (!anyCr) {
-        // Files with LF ends only: every '\n', found sixteen bytes at a time.
-        const auto base = static_cast<std::int32_t>(offset + (p - data));
-        ForEachByte(p, static_cast<std::size_t>(end - p), '\n', [&](std::size_t i) {
-            lineTable_.push_back(base + static_cast<std::int32_t>(i));
-        });
-    } else {
+    // Most files end their lines with LF alone: their ends are found sixteen bytes at a time,
+    // in the same pass that looks for a CR. A range that holds one is read again byte by byte.
+    const std::size_t kept = lineTable_.size();
+    const auto base = static_cast<std::int32_t>(offset + (p - data));
+    const bool lfOnly = ForEachByte(
+        p, static_cast<std::size_t>(end - p), '\n', '\r',
+        [&](std::size_t i) { lineTable_.push_back(base + static_cast<std::int32_t>(i)); });
+    if (!lfOnly) {
+        lineTable_.resize(kept);
         for (; p < end; ++p) {
             if (*p == '\n') {
                 lineTable_.push_back(static_cast<std::int32_t>(offset + (p - data)));

@@ -138,6 +138,10 @@ TEST_F(NodeTest, LineTableCountsCrLfOnceAtTheCr) {
         std::uint32_t offset, line;
     } cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 2}, {5, 3}, {6, 3}, {99, 3}};
     for (const Case& c : cases) EXPECT_EQ(node.LineFromOffset(c.offset), c.line) << c.offset;
+    // A CR met after whole blocks of LF-only lines: each end counted once all the same.
+    EFileNode late(WriteFile("late.txt", "0123456789\n0123456789\nab\r\ncd"));
+    ASSERT_TRUE(late.BuildLineTable());
+    EXPECT_EQ(late.LineTable(), (std::vector<std::int32_t>{10, 21, 24, 28}));
 
     // Asked with a hint, in order and out of it, over many lines (the search steps a few
     // entries, then halves): the same answers.

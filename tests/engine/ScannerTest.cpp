@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -143,12 +144,22 @@ TEST(ByteSetTest, WideSearchAgreesWithTheByteByByteOne) {
         sets.push_back(ByteSet::AllBut(bytes));
     }
     for (const std::string& input : inputs) {
-        for (char c : {'\n', '<', '\xE9'}) {
+        // Every byte found, in order, unless the stop byte comes: then false, and only bytes
+        // before the stop were reported.
+        for (auto [c, stop] : {std::pair{'\n', '\r'}, {'<', '\x01'}, {'\xE9', '>'}}) {
             std::vector<std::size_t> wide, plain;
-            ForEachByte(input.data(), input.size(), c, [&](std::size_t i) { wide.push_back(i); });
-            for (std::size_t i = 0; i < input.size(); ++i)
+            const bool whole = ForEachByte(input.data(), input.size(), c, stop,
+                                           [&](std::size_t i) { wide.push_back(i); });
+            const std::size_t stopAt = input.find(stop);
+            for (std::size_t i = 0; i < input.size() && i < stopAt; ++i)
                 if (input[i] == c) plain.push_back(i);
-            ASSERT_EQ(wide, plain);
+            ASSERT_EQ(whole, stopAt == std::string::npos);
+            if (whole) {
+                ASSERT_EQ(wide, plain);
+            } else {
+                ASSERT_LE(wide.size(), plain.size());
+                ASSERT_TRUE(std::equal(wide.begin(), wide.end(), plain.begin()));
+            }
         }
         const std::size_t starts = std::min<std::size_t>(input.size(), 600);
         for (std::size_t k = 0; k < sets.size(); ++k) {
