@@ -380,6 +380,32 @@ std::string LocalUrlPath(const UrlContext& page, std::string_view url) {
     return std::string(LocalUrlPathView(page, url));
 }
 
+namespace {
+
+// The commonest relative link climbs out of its page's folder ("../../lang/String.html"): when
+// neither the folder nor what follows the leading "../" segments holds a dot segment, each of
+// those takes the folder's last segment off directly, as the normalisation would, without a
+// pass over the joined path. False, with `out` untouched, when that does not apply.
+bool ClimbFromBase(std::string_view relative, std::string_view base, std::string& out) {
+    const char upText[3] = {'.', '.', kPathSep};
+    const std::string_view up(upText, 3);
+    if (!relative.starts_with(up) || HasDotSegments(base, kPathSep)) return false;
+    if (!base.empty() && base.back() == kPathSep) base.remove_suffix(1);
+    while (relative.starts_with(up)) {
+        const std::size_t sep = base.rfind(kPathSep);
+        if (sep == std::string_view::npos) return false;  // above the top: the general way
+        base = base.substr(0, sep);
+        relative.remove_prefix(up.size());
+    }
+    if (HasDotSegments(relative, kPathSep)) return false;
+    out.assign(base);
+    out += kPathSep;
+    out.append(relative);
+    return true;
+}
+
+}  // namespace
+
 void ResolveToFilePathInto(std::string_view relative, std::string_view baseDirectory,
                            std::string_view siteDirectory, std::string& out) {
     out.clear();
@@ -392,6 +418,7 @@ void ResolveToFilePathInto(std::string_view relative, std::string_view baseDirec
         if (!site.empty() && site.back() == kPathSep) site.remove_suffix(1);
         out.append(site);
     } else {
+        if (ClimbFromBase(relative, baseDirectory, out)) return;
         out.append(baseDirectory);
         if (out.empty() || out.back() != kPathSep) out += kPathSep;
     }

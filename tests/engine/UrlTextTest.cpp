@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "engine/html/UrlText.h"
 
 namespace tw {
@@ -132,6 +135,34 @@ TEST(UrlText, LocalPathsAndResolution) {
     EXPECT_EQ(SiteRelativeUrlPath(page, "/x.htm"), "/x.htm");
     EXPECT_EQ(SiteRelativePathOf("/site/sub/a.htm", "/site/"), "/sub/a.htm");
     EXPECT_EQ(SiteRelativePathOf("/site", "/site/"), "/");
+}
+
+// A relative path joined to its folder resolves as the whole joined path normalises, whatever
+// mix of "..", ".", empty and odd segments either holds (a short cut serves the plain cases).
+TEST(UrlText, ResolutionAgreesWithNormalisingTheJoinedPath) {
+    const std::string_view baseParts[] = {"a", "b.", "..b", "", "c", ".."};
+    const std::string_view relParts[] = {"x", ".", "..", "", "y.", "..z"};
+    std::mt19937 random(11);
+    auto pick = [&](auto& parts) { return parts[random() % std::size(parts)]; };
+    for (int n = 0; n < 20000; ++n) {
+        std::string base = "/";
+        for (int k = static_cast<int>(random() % 5); k > 0; --k)
+            base.append(pick(baseParts)) += '/';
+        if (random() % 2 && base.size() > 1) base.pop_back();
+        std::string relative;
+        for (int k = static_cast<int>(random() % 4); k > 0; --k) relative += "../";
+        for (int k = static_cast<int>(random() % 3); k > 0; --k) {
+            relative.append(pick(relParts));
+            if (k > 1 || random() % 2) relative += '/';
+        }
+        if (relative.empty() || relative.front() == '/') continue;  // from the site, not the folder
+        std::string expected =
+            NormalizeUrlPath(base + (base.back() == '/' ? "" : "/") + relative, '/');
+        if (expected.find("../") == std::string::npos)
+            for (std::size_t i; (i = expected.find("/./")) != std::string::npos;)
+                expected.erase(i + 1, 2);
+        ASSERT_EQ(ResolveToFilePath(relative, base, "/"), expected) << base << " + " << relative;
+    }
 }
 
 TEST(UrlText, RelativeUrlFromPageToTarget) {
