@@ -267,7 +267,9 @@ bool ETagReader::ReadTag(ETag& tag, S& s, ParseResult& status, ESection* section
             Report(status, section, node, baseOffset, s, 28697, p, s.GetPosition() + 10, p);
             return false;
         }
-        const bool wanted = !name.empty() && (!interest_ || interest_->attribute(tag.name, name));
+        const bool wanted =
+            !name.empty() &&
+            (!interest_ || (interest_->MayWant(name) && interest_->attribute(tag.name, name)));
         const bool anchor = anchors_ && !tag.isEnd && IsAnchorAttribute(tag.name, name);
         const bool keep = wanted || anchor;  // the value is read, not skipped
         if (b != '=') {

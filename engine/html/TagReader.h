@@ -4,6 +4,8 @@
 // delimiters of comments and server-script blocks, each with byte offsets. Tolerant: syntax
 // errors go to a log section and reading goes on.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,8 +27,32 @@ class EHtmlNode;
 // Which tags and attributes a reader wants kept. Reading, syntax errors and offsets are the
 // same either way; what is not wanted is skipped rather than copied.
 struct TagInterest {
+    using Lengths = std::array<std::uint32_t, 256>;
+
     bool (*attribute)(std::string_view tagName, std::string_view attributeName);
     bool (*tag)(const ETag& tag);
+    // Per first byte, the lengths of the names `attribute` may want (bit n: n bytes; bit 31:
+    // 31 or more). Most names of a page are told no here, without a call.
+    Lengths lengths = Every();
+
+    bool MayWant(std::string_view name) const {
+        return (lengths[static_cast<unsigned char>(name[0])] >>
+                std::min<std::size_t>(name.size(), 31)) &
+               1u;
+    }
+    // The table for a list of names (all of them non-empty).
+    template <std::size_t N>
+    static constexpr Lengths LengthsOf(const std::array<std::string_view, N>& names) {
+        Lengths out{};
+        for (std::string_view n : names)
+            out[static_cast<unsigned char>(n[0])] |= 1u << std::min<std::size_t>(n.size(), 31);
+        return out;
+    }
+    static constexpr Lengths Every() {
+        Lengths out{};
+        out.fill(~0u);
+        return out;
+    }
 };
 
 class ETagReader {

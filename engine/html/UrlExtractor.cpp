@@ -107,10 +107,11 @@ constexpr std::array<std::string_view, N> NamesOf(const T (&list)[N]) {
 
 // Every attribute name extraction may read on some tag: a quick no for all others (class,
 // title, alt, ...), which are most attributes of a page.
-constexpr NameSet kMaybeWanted(
+constexpr auto kMaybeWantedNames =
     JoinNames(NamesOf(kUrlAttributes), NamesOf(kTagAttributes), std::to_array(kEventHandlers),
               std::to_array<std::string_view>({"style", "xlink:href", "srcset", "http-equiv",
-                                               "content", "property", "name", "type", "value"})));
+                                               "content", "property", "name", "type", "value"}));
+constexpr NameSet kMaybeWanted(kMaybeWantedNames);
 
 int UrlAttributeIndex(std::string_view name) {
     for (std::size_t i = 0; i < std::size(kUrlAttributes); ++i)
@@ -162,7 +163,8 @@ bool WantedTag(const ETag& tag) {
     return false;
 }
 
-constexpr TagInterest kExtractionInterest{WantedAttribute, WantedTag};
+constexpr TagInterest kExtractionInterest{WantedAttribute, WantedTag,
+                                          TagInterest::LengthsOf(kMaybeWantedNames)};
 
 // The tag has the attribute, and its value is `value` without regard to case.
 bool AttributeIs(const ETag& tag, std::string_view attr, std::string_view value) {
