@@ -229,16 +229,14 @@ int Write(const CheckResult& result, const CheckOptions& options) {
 }
 
 // One check of the site: its report written (unless `quiet`), and with `text` given, the lines
-// of its findings kept there (the site's folder in `folder`). The exit status.
-int CheckOnce(CheckOptions options, std::string* text = nullptr, std::string* folder = nullptr,
-              bool quiet = false) {
+// of its findings kept there. The exit status.
+int CheckOnce(CheckOptions options, std::string* text = nullptr, bool quiet = false) {
     CheckResult result;
     ScopedLog log(std::make_unique<CheckLog>(result.syntaxErrors, result.fileErrors));
 
     std::string problem;
     std::unique_ptr<EAppSite> site = MakeSite(options.where, problem);
     if (!site) return Fail(problem);
-    if (folder) *folder = site->GetDirectory();
     if (!PathExists(site->GetHomePage()))
         return Fail("home page " + site->GetHomePage() + " does not exist");
     if (int fd = OpenRegularFile(site->GetHomePage()); fd < 0)
@@ -371,17 +369,27 @@ std::set<std::string> Lines(const std::string& text) {
 // check --watch: a first report, then after each burst of changes in the site's folder the
 // findings that came ("+ ") and went ("- "), until Ctrl+C.
 int Watch(const CheckOptions& options) {
-    std::string text, folder;
+    // The folder is watched from before the first check: a change made while that check runs
+    // (seconds, on a big site) starts the next one, instead of waiting unseen for another.
+    std::string problem;
+    const std::unique_ptr<EAppSite> site = MakeSite(options.where, problem);
+    std::optional<FolderWatch> watch;
+    int watchError = 0;
+    if (site) {
+        watch.emplace(site->GetDirectory());
+        watchError = errno;
+    }
+    std::string text;
     // The first report whole, as a check without --watch writes it.
-    int status = CheckOnce(options, &text, &folder);
-    if (status == kExitCancelled || folder.empty()) return status;
-    FolderWatch watch(folder);
-    if (!watch.Ok()) return Fail(folder + ": cannot be watched: " + std::strerror(errno));
+    int status = CheckOnce(options, &text);
+    if (status == kExitCancelled || !site) return status;
+    if (!watch->Ok())
+        return Fail(site->GetDirectory() + ": cannot be watched: " + std::strerror(watchError));
     std::set<std::string> before = Lines(text);
-    while (watch.WaitForBurst(300, EConsoleServices::CancelRequested)) {
-        watch.TakeChanges();  // the whole site is checked again, whatever changed
+    while (watch->WaitForBurst(300, EConsoleServices::CancelRequested)) {
+        watch->TakeChanges();  // the whole site is checked again, whatever changed
         text.clear();
-        status = CheckOnce(options, &text, nullptr, true);
+        status = CheckOnce(options, &text, true);
         if (status == kExitCancelled) return status;
         const std::set<std::string> now = Lines(text);
         std::string out;
