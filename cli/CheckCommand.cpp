@@ -373,21 +373,18 @@ int Watch(const CheckOptions& options) {
     // (seconds, on a big site) starts the next one, instead of waiting unseen for another.
     std::string problem;
     const std::unique_ptr<EAppSite> site = MakeSite(options.where, problem);
-    std::optional<FolderWatch> watch;
-    int watchError = 0;
-    if (site) {
-        watch.emplace(site->GetDirectory());
-        watchError = errno;
-    }
+    if (!site) return CheckOnce(options);  // which says why, as without --watch
+    FolderWatch watch(site->GetDirectory());
+    const int watchError = errno;
     std::string text;
     // The first report whole, as a check without --watch writes it.
     int status = CheckOnce(options, &text);
-    if (status == kExitCancelled || !site) return status;
-    if (!watch->Ok())
+    if (status == kExitCancelled) return status;
+    if (!watch.Ok())
         return Fail(site->GetDirectory() + ": cannot be watched: " + std::strerror(watchError));
     std::set<std::string> before = Lines(text);
-    while (watch->WaitForBurst(300, EConsoleServices::CancelRequested)) {
-        watch->TakeChanges();  // the whole site is checked again, whatever changed
+    while (watch.WaitForBurst(300, EConsoleServices::CancelRequested)) {
+        watch.TakeChanges();  // the whole site is checked again, whatever changed
         text.clear();
         status = CheckOnce(options, &text, true);
         if (status == kExitCancelled) return status;
