@@ -88,10 +88,6 @@ EConsoleServices::EConsoleServices() : showProgress_(::isatty(STDERR_FILENO) != 
     std::signal(SIGINT, OnInterrupt);
 }
 
-EConsoleServices::~EConsoleServices() {
-    std::signal(SIGINT, SIG_DFL);
-}
-
 std::unique_ptr<GUIProgress> EConsoleServices::CreateProgress(ProgressKind kind) {
     if (kind == ProgressKind::Silent) return std::make_unique<GUIProgress>();
     return std::make_unique<ConsoleProgress>(showProgress_);

@@ -14,9 +14,10 @@ namespace tw {
 
 class EConsoleServices : public EUiServices {
   public:
-    // Installs a SIGINT handler that asks running passes to cancel.
+    // Installs a SIGINT handler that asks running passes to cancel. It outlives the console:
+    // once a command has its answer (a move done and journaled), a Ctrl+C while the process
+    // ends must not kill it with the status of an interrupt.
     EConsoleServices();
-    ~EConsoleServices() override;
 
     std::unique_ptr<GUIProgress> CreateProgress(ProgressKind kind) override;
     void MessageBox(std::string_view text) override;

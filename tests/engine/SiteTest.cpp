@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <map>
 
@@ -339,11 +340,16 @@ namespace {
 
 TEST_F(SiteTest, InterruptFromTheConsoleCancelsTheLoad) {
     EAppSite& site = MakeSite({{"index.htm", "<a href=a.htm>"}, {"a.htm", ""}});
-    ScopedUiServices scope(std::make_unique<EConsoleServices>());
-    EConsoleServices::RequestCancel();
-    EXPECT_FALSE(Load());
-    EXPECT_FALSE(site.IsTracking());
-    EXPECT_EQ(site.Root(), nullptr);
+    {
+        ScopedUiServices scope(std::make_unique<EConsoleServices>());
+        EConsoleServices::RequestCancel();
+        EXPECT_FALSE(Load());
+        EXPECT_FALSE(site.IsTracking());
+        EXPECT_EQ(site.Root(), nullptr);
+    }
+    // A Ctrl+C once the console is gone (the command done, the program ending) kills nothing:
+    // the command's answer stands. Before, the process died here, with the status of SIGINT.
+    EXPECT_EQ(std::raise(SIGINT), 0);
 }
 
 }  // namespace
