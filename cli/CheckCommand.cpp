@@ -277,8 +277,8 @@ int CheckOnce(CheckOptions options, std::string* text = nullptr, bool quiet = fa
     if (options.fragments) {
         load.onBrokenFragment = [&](EHtmlNode& page, const FragmentRef& ref) {
             FragmentFinding f = DescribeFragment(page, ref);
-            result.brokenFragments.push_back(
-                {page.GetPath(), f.line, ref.start, 0, std::move(f.url), std::move(f.fragment)});
+            result.brokenFragments.push_back({page.GetPath(), f.line, ref.start, f.column,
+                                              std::move(f.url), std::move(f.fragment)});
         };
     }
     // The folder's size comes from a walk of its own over the disk: it runs beside the load,

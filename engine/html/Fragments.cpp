@@ -112,7 +112,10 @@ FragmentFinding DescribeFragment(EHtmlNode& page, const FragmentRef& ref) {
     FragmentFinding f;
     f.line = page.LineFromOffset(ref.start);
     EScannerFile file(page.GetPath());
-    if (file.IsOpen()) file.Extract(f.url, ref.start, ref.end);
+    if (file.IsOpen()) {
+        file.Extract(f.url, ref.start, ref.end);
+        f.column = file.Columns().At(ref.start);
+    }
     std::size_t hash = f.url.find('#');
     if (hash != std::string::npos) f.fragment = DecodeUrl(std::string_view(f.url).substr(hash + 1));
     return f;

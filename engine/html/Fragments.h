@@ -21,6 +21,7 @@ class ENode;
 // A fragment that names no place of its page.
 struct FragmentFinding {
     std::uint32_t line = 0;
+    std::uint32_t column = 0;
     std::string url;       // as written in the file, fragment included
     std::string fragment;  // decoded
 };

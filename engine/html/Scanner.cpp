@@ -129,6 +129,20 @@ std::string_view EScannerFile::WholeText() {
     return {buffer_[w].get(), length_};
 }
 
+ColumnCounter EScannerFile::Columns() {
+    if (const std::string_view text = WholeText(); !text.empty()) return ColumnCounter(text);
+    // A piece within a window or two: a line's start is rarely far back.
+    const std::size_t pieceSize = std::min<std::size_t>(window_, 4096);
+    return ColumnCounter(
+        [this, piece = std::string()](std::size_t from, std::size_t to) mutable {
+            piece.clear();
+            Extract(piece, static_cast<std::uint32_t>(std::min<std::size_t>(from, UINT32_MAX)),
+                    static_cast<std::uint32_t>(std::min<std::size_t>(to, UINT32_MAX)));
+            return std::string_view(piece);
+        },
+        pieceSize);
+}
+
 EScannerFile::~EScannerFile() {
     if (fd_ >= 0) ::close(fd_);
     for (int w = 0; w < 2; ++w) {

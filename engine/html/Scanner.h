@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/strings/Columns.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -291,6 +293,9 @@ class EScannerFile final : public EScanner {
     // The whole file when one window holds it (read now if need be), else empty: a reader
     // can then go over plain memory.
     std::string_view WholeText();
+    // The columns of places in the file: counted in the whole text when one window holds it,
+    // else looked back at piece by piece, so that a big page is read again only around them.
+    ColumnCounter Columns();
 
   private:
     // The window holding `target`, loading its block when needed; -1 outside the input.

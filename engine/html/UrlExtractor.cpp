@@ -851,8 +851,8 @@ std::size_t UrlRoomFor(std::uint32_t length) {
 
 // Notes the columns of the URLs a report may name (those that lead to no node, and those
 // spelt oddly) from the page's bytes, so that the report need not read the page again.
-void NoteColumns(std::vector<EUrl>& urls, std::string_view text) {
-    if (text.empty()) return;
+void NoteColumns(std::vector<EUrl>& urls, EScannerFile& scanner) {
+    if (scanner.Length() == 0) return;
     std::vector<EUrl*> named;
     for (EUrl& url : urls)
         if ((!url.target && !url.IsExternal()) || url.IsCaseMismatch() || url.Has(EUrl::kSpaced))
@@ -861,7 +861,7 @@ void NoteColumns(std::vector<EUrl>& urls, std::string_view text) {
     // Script and style blocks are read after the tags: in order of place, one pass does.
     std::stable_sort(named.begin(), named.end(),
                      [](const EUrl* a, const EUrl* b) { return a->start < b->start; });
-    ColumnCounter columns(text);
+    ColumnCounter columns = scanner.Columns();
     for (EUrl* url : named) url->column = columns.At(url->start);
 }
 
@@ -894,7 +894,7 @@ ParseResult EHtmlNode::ParseUrls(ESection* section) {
                        [&extractor](ETag& tag) { extractor.Feed(tag); });
     if (!WasRead(tagsStatus)) return tagsStatus;
     ParseResult status = extractor.End();
-    NoteColumns(Urls(), scanner.WholeText());
+    NoteColumns(Urls(), scanner);
     urlsParsed_ = true;
     return tagsStatus == ParseResult::SyntaxErrors ? tagsStatus : status;
 }
@@ -944,6 +944,7 @@ ParseResult EHtmlNode::ParseStyleSheetUrls() {
     scanner.Extract(css, 0, scanner.Length());
     if (feedLines) FinishLineTable(scanner.Length());
     Extractor(*this, nullptr, &scanner).RunStyleSheet(css);
+    NoteColumns(Urls(), scanner);
     urlsParsed_ = true;
     return ParseResult::Ok;
 }

@@ -73,13 +73,25 @@ TEST(ColumnCounterTest, CountsCharactersSinceTheLastLineFeedInAnyOrder) {
     std::vector<std::size_t> order;
     for (std::size_t k = 0; k <= text.size(); ++k) order.push_back(k);
     for (std::size_t k = text.size() + 1; k-- > 0;) order.push_back(k);  // then backwards
-    for (std::size_t step : {1u, 7u}) {
-        ColumnCounter columns(text);
-        for (std::size_t i = 0; i < order.size(); i += step)
-            EXPECT_EQ(columns.At(order[i]), expected(order[i])) << "offset " << order[i];
+    // The same text fetched in pieces (as a page too big to hold is) answers the same.
+    auto inPieces = [&](std::size_t piece) {
+        return ColumnCounter(
+            [&](std::size_t from, std::size_t to) {
+                return std::string_view(text).substr(std::min(from, text.size()), to - from);
+            },
+            piece);
+    };
+    for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{64}}) {
+        for (std::size_t step : {1u, 7u}) {
+            ColumnCounter columns = piece ? inPieces(piece) : ColumnCounter(text);
+            for (std::size_t i = 0; i < order.size(); i += step)
+                EXPECT_EQ(columns.At(order[i]), expected(order[i]))
+                    << "offset " << order[i] << " piece " << piece;
+        }
     }
     EXPECT_EQ(ColumnCounter(text).At(6), 4u);  // "cd\r": the CR of a CR LF is a character
     EXPECT_EQ(ColumnCounter(text).At(text.size() + 1), 0u);
+    EXPECT_EQ(inPieces(3).At(text.size() + 1), 0u);
 }
 
 }  // namespace

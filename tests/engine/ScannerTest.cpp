@@ -69,6 +69,25 @@ TEST_F(ScannerTest, ExtractAndAdvanceClamp) {
     }
 }
 
+// A file read through windows gives the columns a count over its whole text gives, and a
+// place far down it costs a look at the blocks around it, not a reading of those before.
+TEST_F(ScannerTest, ColumnsOfABigFileAreReadAroundThePlace) {
+    std::string text;
+    for (int line = 0; line < 400; ++line)
+        text += std::string(static_cast<std::size_t>(line % 37), 'x') + "\xC3\xA9y\r\n";
+    const std::string path = WriteFile("big", text);
+    const std::uint32_t last = static_cast<std::uint32_t>(text.size()) - 3;
+    EScannerFile whole(path);
+    ColumnCounter expected = whole.Columns();
+    EScannerFile windowed(path, 512);
+    ColumnCounter columns = windowed.Columns();
+    EXPECT_EQ(columns.At(last), expected.At(last));
+    EXPECT_LE(windowed.ReadCount(), 3);  // of the 18 blocks
+    for (std::uint32_t offset : {0u, 5u, 511u, 512u, 513u, 2000u, 4100u, last})
+        EXPECT_EQ(windowed.Columns().At(offset), whole.Columns().At(offset)) << offset;
+    EXPECT_EQ(windowed.Columns().At(last + 4), 0u);  // past the end
+}
+
 TEST_F(ScannerTest, UnopenableFileLogsOneEntry) {
     EScannerFile s(PathOf("missing.htm"));
     EXPECT_FALSE(s.IsOpen());
