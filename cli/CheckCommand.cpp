@@ -285,16 +285,19 @@ int CheckOnce(CheckOptions options, std::string* text = nullptr, bool quiet = fa
     // on a core the load leaves idle while it makes the site's tree.
     std::future<std::uint64_t> folderBytes = std::async(
         std::launch::async, [folder = site->GetDirectory()] { return SiteFolderBytes(folder); });
+    // What the site's files are now, so that a move made by another program after this can be
+    // told: looked up beside the reading of the links, kept only when the load ends well.
+    std::optional<SiteFilesRecord> record;
+    load.besideLinks = [&record, &site = *site] { record.emplace(site); };
     if (!LoadSite(*site, load) || EConsoleServices::CancelRequested()) {
         if (site->GetLoadState() == LoadState::OutOfMemory)
             return Fail("out of memory while loading the site; nothing was checked");
         return Cancelled();
     }
 
-    // What the site's files are now, so that a move made by another program after this can be
-    // told: on a core of its own while the report is made (both only read the site's tree).
+    // Flushed to the disk while the report is made.
     std::future<bool> remembered =
-        std::async(std::launch::async, [&site = *site] { return RememberSiteFiles(site); });
+        std::async(std::launch::async, [&record] { return record && record->Commit(); });
     if (site->IsWholeSite() && site->Root()) {
         EGatherOrphans gather(*site, options.totalOrphans || site->totalOrphans.value_or(false));
         TTraverse<TIterPreOrderTyped>(site->Root(), gather).Run("", 50);

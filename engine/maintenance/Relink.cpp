@@ -203,10 +203,9 @@ std::vector<FileMark> MarksOf(const EAppSite& site) {
     return marks;
 }
 
-bool RememberSiteFiles(const EAppSite& site) {
-    AtomicFileWriter out(FilesRecordPath(site));
-    out.Append(kHeader);
-    out.Append("\n");
+SiteFilesRecord::SiteFilesRecord(const EAppSite& site) : out_(FilesRecordPath(site)) {
+    out_.Append(kHeader);
+    out_.Append("\n");
     // What is here now, for the lines kept from the last record below: paths by their hash
     // (two paths of a site sharing a 64-bit hash would cost only a kept witness), inodes whole.
     std::vector<std::uint64_t> paths;
@@ -214,12 +213,12 @@ bool RememberSiteFiles(const EAppSite& site) {
     ForEachMark(site, [&](const std::string& path, const struct ::stat& st) {
         // Path last: it is the only field that may hold a tab (never a line end: the load
         // gives such names no node).
-        AppendNumber(out, static_cast<std::uint64_t>(st.st_dev), '\t');
-        AppendNumber(out, static_cast<std::uint64_t>(st.st_ino), '\t');
-        AppendNumber(out, static_cast<std::uint64_t>(st.st_size), '\t');
-        out.Append(S_ISDIR(st.st_mode) ? "d\t" : "f\t");
-        out.Append(path);
-        out.Append("\n");
+        AppendNumber(out_, static_cast<std::uint64_t>(st.st_dev), '\t');
+        AppendNumber(out_, static_cast<std::uint64_t>(st.st_ino), '\t');
+        AppendNumber(out_, static_cast<std::uint64_t>(st.st_size), '\t');
+        out_.Append(S_ISDIR(st.st_mode) ? "d\t" : "f\t");
+        out_.Append(path);
+        out_.Append("\n");
         paths.push_back(std::hash<std::string_view>{}(path));
         inodes.emplace_back(st.st_dev, st.st_ino);
     });
@@ -231,11 +230,14 @@ bool RememberSiteFiles(const EAppSite& site) {
         if (!std::binary_search(paths.begin(), paths.end(),
                                 std::hash<std::string_view>{}(old.path)) &&
             std::binary_search(inodes.begin(), inodes.end(), std::pair{old.device, old.inode})) {
-            out.Append(line);
-            out.Append("\n");
+            out_.Append(line);
+            out_.Append("\n");
         }
     });
-    return out.Commit(0644);
+}
+
+bool RememberSiteFiles(const EAppSite& site) {
+    return SiteFilesRecord(site).Commit();
 }
 
 std::vector<FileMark> ReadSiteFiles(const ESite& site) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/platform/WholeFile.h"
 #include "engine/maintenance/FixLinks.h"
 
 namespace tw {
@@ -29,8 +30,19 @@ struct FileMark {
 std::string FilesRecordPath(const ESite& site);
 // The site's files and folders as they are now (its tree's nodes, each looked up on disk).
 std::vector<FileMark> MarksOf(const EAppSite& site);
-// Writes the record of the site's files as they are now (keeping what the last record knew of
-// files that are now elsewhere); false when it could not.
+// The record of the site's files as they are now (keeping what the last record knew of files
+// that are now elsewhere), made before it is put in place: a check makes it beside its load,
+// on a core of its own, and keeps it only when the load ends well.
+class SiteFilesRecord {
+  public:
+    explicit SiteFilesRecord(const EAppSite& site);
+    // Puts the record in place; false when it could not be written.
+    bool Commit() { return out_.Commit(0644); }
+
+  private:
+    AtomicFileWriter out_;
+};
+// Writes the record of the site's files as they are now; false when it could not.
 bool RememberSiteFiles(const EAppSite& site);
 // The record last written; empty when there is none.
 std::vector<FileMark> ReadSiteFiles(const ESite& site);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <future>
 #include <new>
 
 #include "core/log/Log.h"
@@ -249,7 +250,13 @@ bool TreePasses(EAppSite& site) {
 
 // The passes of a load; false when one was cancelled.
 bool LoadPasses(EAppSite& site, const LoadOptions& options) {
-    return TreePasses(site) && LoadLinks(site, options);
+    if (!TreePasses(site)) return false;
+    // Joined on the way out, whatever the links' pass did: a load that fails clears the tree.
+    std::future<void> beside;
+    if (options.besideLinks) beside = std::async(std::launch::async, options.besideLinks);
+    const bool done = LoadLinks(site, options);
+    if (beside.valid()) beside.get();  // what it threw (memory ran out) is the load's
+    return done;
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ struct LoadOptions {
     // When given, every "#part" is checked against the ids of its page, and each one that
     // names no place is passed here.
     std::function<void(EHtmlNode& page, const FragmentRef& ref)> onBrokenFragment;
+    // Work that needs the site's tree but not its links, and only reads the tree: run on a
+    // thread of its own beside the reading of the links, and over before the load returns.
+    std::function<void()> besideLinks;
 };
 
 // True when the site is tracked afterwards; false when a pass was cancelled or memory ran out
