@@ -281,10 +281,9 @@ int CheckOnce(CheckOptions options, std::string* text = nullptr, bool quiet = fa
                                               std::move(f.url), std::move(f.fragment)});
         };
     }
-    // The folder's size comes from a walk of its own over the disk: it runs beside the load,
-    // on a core the load leaves idle while it makes the site's tree.
-    std::future<std::uint64_t> folderBytes = std::async(
-        std::launch::async, [folder = site->GetDirectory()] { return SiteFolderBytes(folder); });
+    // The folder's size, hidden files' included, counted by the load's walk over the disk.
+    std::uint64_t folderBytes = 0;
+    load.folderBytes = &folderBytes;
     // What the site's files are now, so that a move made by another program after this can be
     // told: looked up beside the reading of the links, kept only when the load ends well.
     std::optional<SiteFilesRecord> record;
@@ -311,7 +310,7 @@ int CheckOnce(CheckOptions options, std::string* text = nullptr, bool quiet = fa
     result.homePage = site->GetHomePage();
     result.server = site->GetServer();
     result.wholeSite = site->IsWholeSite();
-    result.summary = CountSite(*site, folderBytes.get());
+    result.summary = CountSite(*site, folderBytes);
     result.summary.orphans = static_cast<int>(result.orphans.size());
     if (options.strictCase) {
         // A server that tells case apart will not find these: they are broken there.

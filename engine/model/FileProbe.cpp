@@ -75,12 +75,16 @@ std::shared_ptr<const HtmlLists> ReadLists() {
 
 }  // namespace
 
-FileProbe::FileProbe(std::string_view p, int folderFd) : path(StripTrailingSep(p)) {
+FileProbe::FileProbe(std::string_view p) : path(StripTrailingSep(p)) {
     struct stat st;
-    if (path.empty()) return;
-    const char* name = path.c_str() + (path.find_last_of(kPathSep) + 1);  // npos + 1: all of it
-    if ((folderFd >= 0 ? ::fstatat(folderFd, name, &st, 0) : ::stat(path.c_str(), &st)) != 0)
-        return;
+    if (!path.empty() && ::stat(path.c_str(), &st) == 0) Take(st);
+}
+
+FileProbe::FileProbe(std::string_view p, const struct ::stat* status) : path(StripTrailingSep(p)) {
+    if (status && !path.empty()) Take(*status);
+}
+
+void FileProbe::Take(const struct ::stat& st) {
     exists = true;
     isDirectory = S_ISDIR(st.st_mode);
     isRegular = S_ISREG(st.st_mode);

@@ -4,6 +4,8 @@
 // it exists, whether it is a folder, and (when asked) the first 512 bytes of a regular file,
 // lower-cased.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,10 +17,10 @@ namespace tw {
 struct FileProbe {
     static constexpr int kProbeBytes = 512;
 
-    // Reads the path's status; the first bytes are read only when asked for. With `folderFd`,
-    // the open folder that holds the path, the status is looked up there by name: the kernel
-    // then walks one name, not every folder above it (a deep site has thousands of files).
-    explicit FileProbe(std::string_view path, int folderFd = -1);
+    // Reads the path's status; the first bytes are read only when asked for.
+    explicit FileProbe(std::string_view path);
+    // With the status already read (null: the path has none).
+    FileProbe(std::string_view path, const struct ::stat* status);
 
     std::string path;
     bool exists = false;
@@ -33,6 +35,8 @@ struct FileProbe {
     bool IsAsciiText() const;
 
   private:
+    void Take(const struct ::stat& status);
+
     mutable bool headRead_ = false;
     mutable int bytesRead_ = 0;
     mutable char buffer_[kProbeBytes] = {};

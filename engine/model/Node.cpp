@@ -439,8 +439,18 @@ std::string EHtmlNode::GetBaseDirectory(bool fromNames) const {
 
 ENodeCreator::ENodeCreator() : lists_(HtmlLists::Current()) {}
 
-std::unique_ptr<ENode> ENodeCreator::Create(std::string_view path, bool isLink, int folderFd) {
-    FileProbe probe(path, folderFd);
+std::unique_ptr<ENode> ENodeCreator::Create(std::string_view path, bool isLink) {
+    FileProbe probe(path);
+    return Create(path, isLink, probe);
+}
+
+std::unique_ptr<ENode> ENodeCreator::Create(std::string_view path, bool isLink,
+                                            const struct ::stat* status) {
+    FileProbe probe(path, status);
+    return Create(path, isLink, probe);
+}
+
+std::unique_ptr<ENode> ENodeCreator::Create(std::string_view path, bool isLink, FileProbe& probe) {
     if (probe.isDirectory && isLink) {
         // A linked folder is a shortcut: its files belong where they really are (outside the
         // site, or in the site under their own path), not to every path that reaches them.

@@ -5,6 +5,8 @@
 // HTML nodes hold the tags and URLs parsed from their file, which can be dropped and parsed
 // again on demand so that walks over big sites need not hold every page at once.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -248,11 +250,14 @@ class ENodeCreator {
     ENodeCreator();
     virtual ~ENodeCreator() = default;
     // `isLink`: the path is a symbolic link; a linked folder becomes a plain (shortcut) node.
-    // `folderFd`: the folder holding the path, open, when the caller lists it (see FileProbe).
-    virtual std::unique_ptr<ENode> Create(std::string_view path, bool isLink = false,
-                                          int folderFd = -1);
+    virtual std::unique_ptr<ENode> Create(std::string_view path, bool isLink = false);
+    // With the path's status as the caller read it (a link's: what it names), null when it
+    // has none: a folder being listed is not looked up again entry by entry.
+    std::unique_ptr<ENode> Create(std::string_view path, bool isLink, const struct ::stat* status);
 
   private:
+    std::unique_ptr<ENode> Create(std::string_view path, bool isLink, FileProbe& probe);
+
     std::shared_ptr<const HtmlLists> lists_;
 };
 

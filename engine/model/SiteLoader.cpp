@@ -11,8 +11,8 @@
 #include <new>
 
 #include "core/log/Log.h"
-#include "core/platform/DirectoryEnumerator.h"
 #include "core/platform/FileUtils.h"
+#include "core/platform/FolderListing.h"
 #include "core/platform/ProgramFolders.h"
 #include "core/settings/SettingsStore.h"
 #include "core/strings/PathText.h"
@@ -22,6 +22,7 @@
 #include "engine/html/UrlMemo.h"
 #include "engine/html/UrlText.h"
 #include "engine/model/Changes.h"
+#include "engine/model/ListAhead.h"
 #include "engine/model/Traverse.h"
 #include "engine/services/SiteFile.h"
 #include "engine/services/UiServices.h"
@@ -162,8 +163,9 @@ bool LoadLinks(EAppSite& site, const LoadOptions& options) {
 
 // ---- ECreateNodes ----
 
-ECreateNodes::ECreateNodes(ENodeCreator& creator, ESite* site, GUIProgress* progress)
-    : creator_(creator), site_(site), progress_(progress) {
+ECreateNodes::ECreateNodes(ENodeCreator& creator, ESite* site, GUIProgress* progress,
+                           EListAhead* ahead)
+    : creator_(creator), site_(site), progress_(progress), ahead_(ahead) {
     if (site_) site_->ClearIndex();
 }
 
@@ -192,14 +194,23 @@ bool ECreateNodes::VisitDir(EDirNode* folder) {
     if (::stat(folder->GetPath().c_str(), &st) != 0 || InsideItself(folder, st)) return true;
     const bool excluded =
         site_ && !site_->IsWholeSite() && !site_->IsPathTracked(folder->GetPath() + kPathSep);
-    DirectoryEnumerator entries(folder->GetPath() + kPathSep, "*");
+    std::optional<FolderListing> listing;
+    if (ahead_) listing = ahead_->Take(folder->GetPath());
+    if (!listing) listing = ListFolder(folder->GetPath());
     std::string path;
     bool cancel = false;
     std::vector<std::unique_ptr<ENode>> children;
-    while (!cancel && entries.Next(path, true)) {
-        if (excluded && !IsFolder(path)) continue;
-        std::unique_ptr<ENode> node =
-            creator_.Create(path, entries.LastWasLink(), entries.FolderFd());
+    for (const ListedEntry& entry : listing->entries) {
+        if (cancel) break;
+        path.assign(folder->GetPath()).append(1, kPathSep).append(entry.name);
+        // A link's node is made from what it names.
+        struct stat named;
+        const struct stat* status = !entry.found                        ? nullptr
+                                    : !entry.IsLink()                   ? &entry.status
+                                    : ::stat(path.c_str(), &named) == 0 ? &named
+                                                                        : nullptr;
+        if (excluded && !(status && S_ISDIR(status->st_mode))) continue;
+        std::unique_ptr<ENode> node = creator_.Create(path, entry.IsLink(), status);
         if (progress_) {
             progress_->SetFolder(folder->GetPath(), &cancel);
             progress_->Step(node->GetPath(), 0);
@@ -221,8 +232,8 @@ bool ECreateNodes::VisitDir(EDirNode* folder) {
     }
     folder->AddChildren(std::move(children));
     // What could not be read is said, never dropped without a word.
-    if (entries.OpenFailed()) ELog::Instance().LogErrorFile(30062, folder->GetPath());
-    if (entries.SkippedTooLong()) ELog::Instance().LogErrorFile(30061, folder->GetPath());
+    if (listing->openFailed) ELog::Instance().LogErrorFile(30062, folder->GetPath());
+    if (listing->skippedTooLong) ELog::Instance().LogErrorFile(30061, folder->GetPath());
     return true;
 }
 
@@ -231,13 +242,13 @@ bool ECreateNodes::VisitDir(EDirNode* folder) {
 namespace {
 
 // The site's tree: every folder given its children, the counts taken; false on a cancel.
-bool TreePasses(EAppSite& site) {
+bool TreePasses(EAppSite& site, EListAhead* ahead = nullptr) {
     site.SetRoot(std::make_unique<EDirNode>(site.GetDirectory()));
     ProgressPasses::Announce(2);
     {
         auto progress = EUiServices::Instance().CreateProgress(ProgressKind::StartAware);
         ENodeCreator creator;
-        ECreateNodes create(creator, &site, progress.get());
+        ECreateNodes create(creator, &site, progress.get(), ahead);
         if (TTraverse<TIterPreOrderTyped>(site.Root(), create)
                 .Run(LoadString(30003), -1, progress.get()) < 0)
             return false;
@@ -250,12 +261,23 @@ bool TreePasses(EAppSite& site) {
 
 // The passes of a load; false when one was cancelled.
 bool LoadPasses(EAppSite& site, const LoadOptions& options) {
-    if (!TreePasses(site)) return false;
+    // The folders are listed on another core ahead of the making of the tree, by a walk that
+    // counts the folder's bytes too when they are asked for.
+    std::optional<EListAhead> ahead;
+    if (EParseAhead::WorkersFor(options.jobs) > 0)
+        ahead.emplace(std::string(StripTrailingSep(site.GetDirectory())),
+                      options.folderBytes != nullptr);
+    if (!TreePasses(site, ahead ? &*ahead : nullptr)) return false;
+    if (!options.folderBytes) ahead.reset();
     // Joined on the way out, whatever the links' pass did: a load that fails clears the tree.
     std::future<void> beside;
     if (options.besideLinks) beside = std::async(std::launch::async, options.besideLinks);
     const bool done = LoadLinks(site, options);
     if (beside.valid()) beside.get();  // what it threw (memory ran out) is the load's
+    if (done && options.folderBytes)
+        *options.folderBytes =
+            ahead ? ahead->Bytes()
+                  : FileBytesBelow(std::string(StripTrailingSep(site.GetDirectory())));
     return done;
 }
 

@@ -21,6 +21,7 @@
 
 namespace tw {
 
+class EListAhead;
 class GUIProgress;
 class ESection;
 
@@ -40,6 +41,9 @@ struct LoadOptions {
     // Work that needs the site's tree but not its links, and only reads the tree: run on a
     // thread of its own beside the reading of the links, and over before the load returns.
     std::function<void()> besideLinks;
+    // When given: set to the bytes of every regular file below the site's folder, hidden ones
+    // too (links not followed), counted by the walk that lists its folders for the tree.
+    std::uint64_t* folderBytes = nullptr;
 };
 
 // True when the site is tracked afterwards; false when a pass was cancelled or memory ran out
@@ -53,7 +57,9 @@ bool LoadSiteTree(EAppSite& site);
 // listed in the log instead.
 class ECreateNodes : public EVisitor {
   public:
-    ECreateNodes(ENodeCreator& creator, ESite* site, GUIProgress* progress);
+    // `ahead`: what lists the folders on another core, if anything does.
+    ECreateNodes(ENodeCreator& creator, ESite* site, GUIProgress* progress,
+                 EListAhead* ahead = nullptr);
     ~ECreateNodes() override;
     bool VisitDir(EDirNode* folder) override;
 
@@ -65,6 +71,7 @@ class ECreateNodes : public EVisitor {
     ENodeCreator& creator_;
     ESite* site_;
     GUIProgress* progress_;
+    EListAhead* ahead_;
     std::map<EDirNode*, std::pair<std::uint64_t, std::uint64_t>> folderIds_;
 };
 

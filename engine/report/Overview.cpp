@@ -1,41 +1,16 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/report/Overview.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cmath>
 
-#include "core/platform/DirectoryEnumerator.h"
 #include "core/platform/FileUtils.h"
+#include "core/platform/FolderListing.h"
 #include "core/strings/PathText.h"
 #include "core/strings/Strings.h"
 #include "engine/model/Site.h"
 #include "engine/model/Traverse.h"
 
 namespace tw {
-namespace {
-
-std::uint64_t FolderBytes(const std::string& folder) {
-    std::uint64_t total = 0;
-    DirectoryEnumerator entries(folder + kPathSep, "*");
-    const std::size_t nameAt = folder.size() + 1;
-    std::string path;
-    while (entries.Next(path, true)) {
-        // Looked up by name in the folder being listed: a whole path would be walked by the
-        // kernel folder by folder again for every entry.
-        struct stat st;
-        if (::fstatat(entries.FolderFd(), path.c_str() + nameAt, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode))
-            total += FolderBytes(path);
-        else if (S_ISREG(st.st_mode))
-            total += static_cast<std::uint64_t>(st.st_size);
-    }
-    return total;
-}
-
-}  // namespace
 
 bool ESiteOverview::VisitFile(EFileNode* node) {
     if (IsImageFile(node->GetPath())) ++imageFiles;
@@ -51,7 +26,7 @@ bool ESiteOverview::VisitHtml(EHtmlNode* page) {
 }
 
 std::uint64_t SiteFolderBytes(std::string_view folder) {
-    return FolderBytes(std::string(StripTrailingSep(folder)));
+    return FileBytesBelow(std::string(StripTrailingSep(folder)));
 }
 
 SiteSummaryCounts CountSite(const EAppSite& site, std::optional<std::uint64_t> bytes) {

@@ -7,12 +7,16 @@
 #include <csignal>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "core/platform/FileUtils.h"
+#include "core/platform/FolderListing.h"
 #include "core/platform/ProgramFolders.h"
 #include "core/settings/Profile.h"
 #include "core/settings/SettingsStore.h"
 #include "core/strings/PathText.h"
+#include "engine/model/Iterators.h"
+#include "engine/model/ListAhead.h"
 #include "engine/model/SiteLoader.h"
 #include "engine/model/SiteRegistry.h"
 #include "engine/services/ConsoleServices.h"
@@ -330,6 +334,59 @@ TEST_F(SiteTest, LoopsDeepFoldersAndOddLinksLoadWithoutHarm) {
     EXPECT_EQ(Broken("index.htm"), 2);  // %zz.htm and the path above the site
     EXPECT_TRUE(site.orphans.empty() || !site.orphans.count(Node(deep + "end.htm")));
     ExpectConsistent();
+}
+
+// Folders listed ahead on another core are the folders as the walk would list them, however
+// little room the lister has; a folder the walk never asks for holds nothing up; the bytes
+// count every file once (a hidden folder's too, a link as itself); and the tree is the one a
+// load on one core makes.
+TEST_F(SiteTest, FoldersListedAheadAreTheFoldersAsListed) {
+    MakeSite({{"index.htm", "<a href=b/x.htm>"},
+              {"b/x.htm", "123"},
+              {"b/c/y.txt", "1234567"},
+              {"a/z.htm", "1"},
+              {".git/objects/o", "1234"}});
+    ASSERT_EQ(::symlink(SitePath("b").c_str(), SitePath("a/link").c_str()), 0);
+    const std::string root(StripTrailingSep(SitePath("")));
+    const std::uint64_t bytes = 16 + 3 + 7 + 1 + 4;
+    auto names = [](const FolderListing& listing) {
+        std::set<std::string> set;
+        for (const ListedEntry& entry : listing.entries) set.insert(entry.name);
+        return set;
+    };
+    // In the tree's order; with no room, only some, as a walk that finds a loop asks.
+    const std::vector<std::string> all = {root, root + "/a", root + "/b", root + "/b/c"};
+    const std::vector<std::string> some = {root, root + "/b"};
+    for (std::size_t window : {std::size_t{1}, std::size_t{16384}}) {
+        for (const auto* asked : {&all, &some}) {
+            EListAhead ahead(root, true, window);
+            std::size_t given = 0;
+            for (const std::string& folder : *asked) {
+                std::optional<FolderListing> listing = ahead.Take(folder);
+                if (!listing) continue;  // the lister had no room: the walk lists it itself
+                ++given;
+                EXPECT_EQ(names(*listing), names(ListFolder(folder))) << folder;
+            }
+            EXPECT_EQ(ahead.Bytes(), bytes) << window;
+            if (window > 1) {
+                EXPECT_EQ(given, asked->size());
+            }
+        }
+    }
+    auto tree = [&](int jobs) {
+        LoadOptions options;
+        options.jobs = jobs;
+        std::uint64_t counted = 0;
+        options.folderBytes = &counted;
+        EXPECT_TRUE(Load(options));
+        EXPECT_EQ(counted, bytes) << jobs;
+        std::vector<std::string> paths;
+        for (ENode* node : NodesBelow(site_->Root())) paths.push_back(node->GetPath());
+        return paths;
+    };
+    const std::vector<std::string> alone = tree(1);
+    EXPECT_EQ(alone.size(), 9u);  // the root, index, a, a/link, a/z, b, b/c, b/c/y, b/x
+    EXPECT_EQ(tree(2), alone);
 }
 
 }  // namespace
