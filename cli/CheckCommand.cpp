@@ -285,14 +285,21 @@ int CheckOnce(CheckOptions options, std::string* text = nullptr, bool quiet = fa
     std::uint64_t folderBytes = 0;
     load.folderBytes = &folderBytes;
     // What the site's files are now, so that a move made by another program after this can be
-    // told: looked up beside the reading of the links, kept only when the load ends well.
+    // told: written beside the reading of the links, kept only when the load ends well, and
+    // told from what the load's listing of the folders saw.
+    SeenEntries seen;
+    seen.reserve(1024);
+    load.onNodeMade = [&seen](const ENode& node, const struct ::stat& own) {
+        seen.emplace(&node, EntryStatus::Of(own));
+    };
     std::optional<SiteFilesRecord> record;
-    load.besideLinks = [&record, &site = *site] { record.emplace(site); };
+    load.besideLinks = [&] { record.emplace(*site, &seen); };
     if (!LoadSite(*site, load) || EConsoleServices::CancelRequested()) {
         if (site->GetLoadState() == LoadState::OutOfMemory)
             return Fail("out of memory while loading the site; nothing was checked");
         return Cancelled();
     }
+    SeenEntries().swap(seen);
 
     // Flushed to the disk while the report is made.
     std::future<bool> remembered =

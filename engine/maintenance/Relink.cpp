@@ -117,16 +117,21 @@ void AddGitMoves(const std::string& siteDir, std::map<std::string, std::set<std:
 
 }  // namespace
 
+EntryStatus EntryStatus::Of(const struct ::stat& status) {
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+            static_cast<std::uint64_t>(status.st_size), S_ISDIR(status.st_mode)};
+}
+
 std::string FilesRecordPath(const ESite& site) {
     return ProgramSubfolder("Config") + site.LinksKey() + "_files.tsv";
 }
 
 namespace {
 
-// Calls `f(path from the site's folder, status)` for each file and folder of the site's
-// tree that is on disk, in the tree's order.
+// Calls `f(path from the site's folder, entry status)` for each file and folder of the site's
+// tree that is on disk, in the tree's order; a node in `seen` is taken from there.
 template <class F>
-void ForEachMark(const EAppSite& site, F&& f) {
+void ForEachMark(const EAppSite& site, F&& f, const SeenEntries* seen = nullptr) {
     if (!site.Root()) return;
     const std::string& directory = site.GetDirectory();
     // Each file is looked up in its folder, held open, rather than by its whole path: the
@@ -135,6 +140,12 @@ void ForEachMark(const EAppSite& site, F&& f) {
     const ENode* folderNode = nullptr;
     for (ENode* node : NodesBelow(site.Root())) {
         if (node == site.Root()) continue;
+        if (seen) {
+            if (const auto it = seen->find(node); it != seen->end()) {
+                f(SiteRelativePathOf(node->GetPath(), directory), it->second);
+                continue;
+            }
+        }
         if (node->GetParent() != folderNode) {
             folderNode = node->GetParent();
             folder.Reset(::open(folderNode->GetPath().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -143,7 +154,7 @@ void ForEachMark(const EAppSite& site, F&& f) {
         const bool found = folder.get() >= 0 ? ::fstatat(folder.get(), node->GetName().c_str(), &st,
                                                          AT_SYMLINK_NOFOLLOW) == 0
                                              : ::lstat(node->GetPath().c_str(), &st) == 0;
-        if (found) f(SiteRelativePathOf(node->GetPath(), directory), st);
+        if (found) f(SiteRelativePathOf(node->GetPath(), directory), EntryStatus::Of(st));
     }
 }
 
@@ -195,33 +206,35 @@ void AppendNumber(AtomicFileWriter& out, std::uint64_t value, char after) {
 
 std::vector<FileMark> MarksOf(const EAppSite& site) {
     std::vector<FileMark> marks;
-    ForEachMark(site, [&](std::string path, const struct ::stat& st) {
-        marks.push_back({std::move(path), static_cast<std::uint64_t>(st.st_dev),
-                         static_cast<std::uint64_t>(st.st_ino),
-                         static_cast<std::uint64_t>(st.st_size), S_ISDIR(st.st_mode)});
+    ForEachMark(site, [&](std::string path, const EntryStatus& status) {
+        marks.push_back({std::move(path), status.device, status.inode, status.size, status.folder});
     });
     return marks;
 }
 
-SiteFilesRecord::SiteFilesRecord(const EAppSite& site) : out_(FilesRecordPath(site)) {
+SiteFilesRecord::SiteFilesRecord(const EAppSite& site, const SeenEntries* seen)
+    : out_(FilesRecordPath(site)) {
     out_.Append(kHeader);
     out_.Append("\n");
     // What is here now, for the lines kept from the last record below: paths by their hash
     // (two paths of a site sharing a 64-bit hash would cost only a kept witness), inodes whole.
     std::vector<std::uint64_t> paths;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> inodes;
-    ForEachMark(site, [&](const std::string& path, const struct ::stat& st) {
-        // Path last: it is the only field that may hold a tab (never a line end: the load
-        // gives such names no node).
-        AppendNumber(out_, static_cast<std::uint64_t>(st.st_dev), '\t');
-        AppendNumber(out_, static_cast<std::uint64_t>(st.st_ino), '\t');
-        AppendNumber(out_, static_cast<std::uint64_t>(st.st_size), '\t');
-        out_.Append(S_ISDIR(st.st_mode) ? "d\t" : "f\t");
-        out_.Append(path);
-        out_.Append("\n");
-        paths.push_back(std::hash<std::string_view>{}(path));
-        inodes.emplace_back(st.st_dev, st.st_ino);
-    });
+    ForEachMark(
+        site,
+        [&](const std::string& path, const EntryStatus& status) {
+            // Path last: it is the only field that may hold a tab (never a line end: the load
+            // gives such names no node).
+            AppendNumber(out_, status.device, '\t');
+            AppendNumber(out_, status.inode, '\t');
+            AppendNumber(out_, status.size, '\t');
+            out_.Append(status.folder ? "d\t" : "f\t");
+            out_.Append(path);
+            out_.Append("\n");
+            paths.push_back(std::hash<std::string_view>{}(path));
+            inodes.emplace_back(status.device, status.inode);
+        },
+        seen);
     std::sort(paths.begin(), paths.end());
     std::sort(inodes.begin(), inodes.end());
     // What the last record holds of a file that is now elsewhere stays: the next command

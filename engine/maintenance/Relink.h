@@ -6,8 +6,11 @@
 // and, in a git work tree, git's own rename detection and the index's content of the files
 // that went.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,6 +20,7 @@
 namespace tw {
 
 class EAppSite;
+class ENode;
 class ESite;
 
 // One file or folder of a site as Tidewright last saw it.
@@ -25,6 +29,16 @@ struct FileMark {
     std::uint64_t device = 0, inode = 0, size = 0;
     bool folder = false;
 };
+
+// What was seen of a file's entry on disk (a link's own, not what it names).
+struct EntryStatus {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    bool folder = false;
+
+    static EntryStatus Of(const struct ::stat& status);
+};
+// Each node's entry as the load listed it: the record made right after needs no new look.
+using SeenEntries = std::unordered_map<const ENode*, EntryStatus>;
 
 // The record's file: NAME_files.tsv in the Config folder (NAME the site's links key).
 std::string FilesRecordPath(const ESite& site);
@@ -35,7 +49,8 @@ std::vector<FileMark> MarksOf(const EAppSite& site);
 // on a core of its own, and keeps it only when the load ends well.
 class SiteFilesRecord {
   public:
-    explicit SiteFilesRecord(const EAppSite& site);
+    // With `seen`, a node found there is not looked up on disk again.
+    explicit SiteFilesRecord(const EAppSite& site, const SeenEntries* seen = nullptr);
     // Puts the record in place; false when it could not be written.
     bool Commit() { return out_.Commit(0644); }
 

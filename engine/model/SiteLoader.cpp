@@ -227,6 +227,7 @@ bool ECreateNodes::VisitDir(EDirNode* folder) {
             if (auto* page = dynamic_cast<EHtmlNode*>(node.get()))
                 page->SetSite(dynamic_cast<EAppSite*>(site_));
         }
+        if (onNodeMade && entry.found) onNodeMade(*node, entry.status);
         children.push_back(std::move(node));
         ++count;
     }
@@ -242,13 +243,15 @@ bool ECreateNodes::VisitDir(EDirNode* folder) {
 namespace {
 
 // The site's tree: every folder given its children, the counts taken; false on a cancel.
-bool TreePasses(EAppSite& site, EListAhead* ahead = nullptr) {
+bool TreePasses(EAppSite& site, EListAhead* ahead = nullptr,
+                const LoadOptions& options = LoadOptions()) {
     site.SetRoot(std::make_unique<EDirNode>(site.GetDirectory()));
     ProgressPasses::Announce(2);
     {
         auto progress = EUiServices::Instance().CreateProgress(ProgressKind::StartAware);
         ENodeCreator creator;
         ECreateNodes create(creator, &site, progress.get(), ahead);
+        create.onNodeMade = options.onNodeMade;
         if (TTraverse<TIterPreOrderTyped>(site.Root(), create)
                 .Run(LoadString(30003), -1, progress.get()) < 0)
             return false;
@@ -267,7 +270,7 @@ bool LoadPasses(EAppSite& site, const LoadOptions& options) {
     if (EParseAhead::WorkersFor(options.jobs) > 0)
         ahead.emplace(std::string(StripTrailingSep(site.GetDirectory())),
                       options.folderBytes != nullptr);
-    if (!TreePasses(site, ahead ? &*ahead : nullptr)) return false;
+    if (!TreePasses(site, ahead ? &*ahead : nullptr, options)) return false;
     if (!options.folderBytes) ahead.reset();
     // Joined on the way out, whatever the links' pass did: a load that fails clears the tree.
     std::future<void> beside;

@@ -44,6 +44,9 @@ struct LoadOptions {
     // When given: set to the bytes of every regular file below the site's folder, hidden ones
     // too (links not followed), counted by the walk that lists its folders for the tree.
     std::uint64_t* folderBytes = nullptr;
+    // Told of each node the tree is given, with the status of its entry as its folder's
+    // listing read it (a link's own, not what it names).
+    std::function<void(const ENode& node, const struct ::stat& own)> onNodeMade;
 };
 
 // True when the site is tracked afterwards; false when a pass was cancelled or memory ran out
@@ -62,6 +65,9 @@ class ECreateNodes : public EVisitor {
                  EListAhead* ahead = nullptr);
     ~ECreateNodes() override;
     bool VisitDir(EDirNode* folder) override;
+
+    // Told of each node made, with its entry's own status.
+    std::function<void(const ENode& node, const struct ::stat& own)> onNodeMade;
 
   private:
     // Whether the folder is the same folder as one of its ancestors (a link loop).

@@ -2,6 +2,7 @@
 // Changes made by other programs, taken into a loaded site without loading it again: the web
 // must come out as a fresh load of the same files would make it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -107,6 +108,27 @@ TEST_F(TakeInTest, AMoveIsAFileGoneAndAFileMade) {
     EXPECT_EQ(outcome.pagesRead, std::vector<std::string>{SitePath("a.htm")});
     EXPECT_EQ(Broken("a.htm"), 0);
     EXPECT_FALSE(Orphan("c.htm"));
+}
+
+// The record made from what a load's listing saw of each entry is the one made by looking
+// every file up again (a link as itself, a folder as a folder).
+TEST_F(TakeInTest, TheRecordFromTheLoadsListingIsTheRecordFromTheDisk) {
+    MakeFolder("site/d");
+    WriteFile("site/d/e.htm", "e");
+    ASSERT_EQ(::symlink(SitePath("d").c_str(), SitePath("link").c_str()), 0);
+    SeenEntries seen;
+    LoadOptions options;
+    options.onNodeMade = [&seen](const ENode& node, const struct ::stat& own) {
+        seen.emplace(&node, EntryStatus::Of(own));
+    };
+    ASSERT_TRUE(Load(options));
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(site_->NodeCount() - 1));  // not the root
+    ASSERT_TRUE(RememberSiteFiles(*site_));
+    const std::string fromDisk = ReadFile(FilesRecordPath(*site_));
+    ASSERT_TRUE(SiteFilesRecord(*site_, &seen).Commit());
+    EXPECT_EQ(ReadFile(FilesRecordPath(*site_)), fromDisk);
+    EXPECT_NE(fromDisk.find("\td\t/d\n"), std::string::npos) << fromDisk;
+    EXPECT_NE(fromDisk.find("\tf\t/link\n"), std::string::npos) << fromDisk;
 }
 
 TEST_F(TakeInTest, ARenameSeenAsItHappenedIsOfferedForRelinkingWithoutARecord) {
