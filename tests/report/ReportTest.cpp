@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
+#include <tuple>
 
 #include "core/platform/FileUtils.h"
 #include "core/settings/SettingsStore.h"
 #include "engine/model/SiteRegistry.h"
+#include "engine/report/Findings.h"
 #include "engine/report/ReportPasses.h"
 #include "engine/report/StatisticsReport.h"
 #include "tests/support/Browser.h"
@@ -160,6 +164,44 @@ TEST_F(ReportTest, DownloadTimesSortInABrowser) {
     // A second click on the same column turns the order round.
     EXPECT_TRUE(Has(dom, "<pre id=\"again\">[5 kb|3 kb|1 kb]</pre>"))
         << dom.substr(dom.size() > 1500 ? dom.size() - 1500 : 0);
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+// Findings in page, line and offset order, those in the same place in the order they came,
+// however the pages' findings came: together, split in several runs, or one by one.
+TEST(CheckResultTest, SortPutsFindingsInPlaceOrderKeepingTheOrderOfEquals) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        CheckResult result;
+        const int pages = 1 + round % 6;
+        const int count = round % 40;
+        for (int i = 0; i < count; ++i) {
+            const int page = static_cast<int>(random() % pages);
+            // Runs of a page, as a walk gives them, broken up now and then.
+            const int times = 1 + static_cast<int>(random() % 4);
+            for (int k = 0; k < times; ++k) {
+                LinkFinding f;
+                f.page = "/site/p" + std::to_string(page) + ".htm";
+                f.line = static_cast<unsigned>(random() % 3);
+                f.offset = f.line * 10 + static_cast<unsigned>(random() % 3);
+                f.url = std::to_string(result.broken.size());  // its place of arrival
+                result.broken.push_back(f);
+            }
+        }
+        std::vector<LinkFinding> expected = result.broken;
+        std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.page, a.line, a.offset) < std::tie(b.page, b.line, b.offset);
+        });
+        result.Sort();
+        ASSERT_EQ(result.broken.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(result.broken[i].url, expected[i].url) << "round " << round << " at " << i;
+    }
 }
 
 }  // namespace
