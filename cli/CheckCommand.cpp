@@ -287,19 +287,27 @@ int CheckOnce(CheckOptions options, std::string* text = nullptr, bool quiet = fa
     // What the site's files are now, so that a move made by another program after this can be
     // told: written beside the reading of the links, kept only when the load ends well, and
     // told from what the load's listing of the folders saw.
-    SeenEntries seen;
-    seen.reserve(1024);
+    struct Seen {
+        // Its entries in blocks of their own: given back at once, they leave no holes among
+        // the site's nodes for the links to fill (a big site's are megabytes).
+        std::pmr::monotonic_buffer_resource pool;
+        SeenEntries entries{&pool};
+    };
+    auto seen = std::make_unique<Seen>();
     load.onNodeMade = [&seen](const ENode& node, const struct ::stat& own) {
-        seen.emplace(&node, EntryStatus::Of(own));
+        seen->entries.emplace(&node, EntryStatus::Of(own));
     };
     std::optional<SiteFilesRecord> record;
-    load.besideLinks = [&] { record.emplace(*site, &seen); };
+    load.besideLinks = [&] {
+        record.emplace(*site, &seen->entries);
+        seen.reset();
+    };
     if (!LoadSite(*site, load) || EConsoleServices::CancelRequested()) {
         if (site->GetLoadState() == LoadState::OutOfMemory)
             return Fail("out of memory while loading the site; nothing was checked");
         return Cancelled();
     }
-    SeenEntries().swap(seen);
+    seen.reset();
 
     // Flushed to the disk while the report is made.
     std::future<bool> remembered =

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <memory_resource>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -38,7 +39,7 @@ struct EntryStatus {
     static EntryStatus Of(const struct ::stat& status);
 };
 // Each node's entry as the load listed it: the record made right after needs no new look.
-using SeenEntries = std::unordered_map<const ENode*, EntryStatus>;
+using SeenEntries = std::pmr::unordered_map<const ENode*, EntryStatus>;
 
 // The record's file: NAME_files.tsv in the Config folder (NAME the site's links key).
 std::string FilesRecordPath(const ESite& site);
