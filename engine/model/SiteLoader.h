@@ -25,6 +25,10 @@ class EListAhead;
 class GUIProgress;
 class ESection;
 
+// Told of each node the tree is given, with the status of its entry as its folder's listing
+// read it (a link's own, not what it names).
+using NodeMadeSink = std::function<void(const ENode& node, const struct ::stat& own)>;
+
 struct LoadOptions {
     LinkProblemSink onProblem;               // told of every link that does not lead to a file
     ExternalUrlSink onExternal;              // told of every external URL of the pages read
@@ -44,9 +48,7 @@ struct LoadOptions {
     // When given: set to the bytes of every regular file below the site's folder, hidden ones
     // too (links not followed), counted by the walk that lists its folders for the tree.
     std::uint64_t* folderBytes = nullptr;
-    // Told of each node the tree is given, with the status of its entry as its folder's
-    // listing read it (a link's own, not what it names).
-    std::function<void(const ENode& node, const struct ::stat& own)> onNodeMade;
+    NodeMadeSink onNodeMade;
 };
 
 // True when the site is tracked afterwards; false when a pass was cancelled or memory ran out
@@ -66,8 +68,7 @@ class ECreateNodes : public EVisitor {
     ~ECreateNodes() override;
     bool VisitDir(EDirNode* folder) override;
 
-    // Told of each node made, with its entry's own status.
-    std::function<void(const ENode& node, const struct ::stat& own)> onNodeMade;
+    NodeMadeSink onNodeMade;
 
   private:
     // Whether the folder is the same folder as one of its ancestors (a link loop).

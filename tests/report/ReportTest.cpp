@@ -166,12 +166,6 @@ TEST_F(ReportTest, DownloadTimesSortInABrowser) {
         << dom.substr(dom.size() > 1500 ? dom.size() - 1500 : 0);
 }
 
-}  // namespace
-}  // namespace tw
-
-namespace tw {
-namespace {
-
 // Findings in page, line and offset order, those in the same place in the order they came,
 // however the pages' findings came: together, split in several runs, or one by one.
 TEST(CheckResultTest, SortPutsFindingsInPlaceOrderKeepingTheOrderOfEquals) {
