@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 
 #include "core/log/Section.h"
@@ -93,6 +94,56 @@ TEST(TagReader, StreamScannerReadsTheSameTags) {
     std::vector<ETag> tags;
     EXPECT_EQ(ReadAllTags(scanner, tags, nullptr, nullptr), ParseResult::Ok);
     EXPECT_EQ(Describe(tags), "img 0-14 src=x.gif@9 | a 15-30 href=y.htm@24");
+}
+
+// The errors a reading reports, in order.
+class ErrorList : public ESection {
+  public:
+    ErrorList() : ESection(0, Stream::None) {}
+    void RecordSyntaxError(std::string_view, int, std::string_view message) override {
+        messages += std::string(message) + "\n";
+    }
+    std::string messages;
+};
+
+// Tags, anchors, status and errors of a reading, as one text.
+template <typename Scanner>
+std::string ReadingOf(Scanner& scanner, const TagInterest* interest) {
+    std::vector<ETag> tags;
+    std::vector<std::uint32_t> anchors;
+    ErrorList errors;
+    const auto status = ReadAllTags(scanner, tags, &errors, nullptr, 0, interest, &anchors);
+    std::string out = Describe(tags) + "\nstatus " + std::to_string(static_cast<int>(status)) +
+                      "\n" + errors.messages;
+    for (std::uint32_t a : anchors) out += " #" + std::to_string(a);
+    return out;
+}
+
+// Text in memory is read straight from memory, its names and values seen where they lie; a
+// stream is read byte by byte and copied. Both must read the same tags, anchors and errors,
+// on ordinary tags and on every kind of broken one, with white space of every kind.
+TEST(TagReader, MemoryAndStreamReadTheSameOnAnyMixOfTagBytes) {
+    static constexpr TagInterest kHrefsOfLinks{
+        [](std::string_view tag, std::string_view attr) { return tag == "a" && attr == "href"; },
+        [](const ETag& tag) { return tag.name == "a"; }};
+    const char* const pieces[] = {
+        "<",  ">",   "\"", "'",     "=",    " ",      "\t",   "\n",   "\r",    "\v",
+        "\f", "/",   "a",  "B",     "href", "id",     "name", "<!--", "-->",   "%",
+        "x",  "<a ", "<A", " HREF", "='u'", "=\"v\"", "</a>", "<p>",  "text ", "            ",
+    };
+    std::mt19937 random(20261213);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1), count(0, 120);
+    for (int round = 0; round < 3000; ++round) {
+        std::string html;
+        for (std::size_t n = count(random); n > 0; --n) html += pieces[piece(random)];
+        for (const TagInterest* interest :
+             {static_cast<const TagInterest*>(nullptr), &kHrefsOfLinks}) {
+            EScannerString memory(html);
+            std::istringstream in(html);
+            EScannerIstream stream(in);
+            ASSERT_EQ(ReadingOf(memory, interest), ReadingOf(stream, interest)) << html;
+        }
+    }
 }
 
 class TagFileTest : public TestHome {};
