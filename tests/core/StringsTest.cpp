@@ -45,6 +45,13 @@ TEST(CaseFold, FoldsUtf8LettersNotOnlyAscii) {
     EXPECT_GT(CompareNoCase("c", "B"), 0);
     EXPECT_EQ(FoldCase(std::string("\xff\xc3", 2)), std::string("\xff\xc3", 2));  // invalid kept
     EXPECT_EQ(AsciiLower("ÉA"), "Éa");
+    // ASCII is folded eight bytes at a time: every byte value below 0x80, at every place in
+    // a word, and a letter outside ASCII after whole words of it.
+    std::string ascii;
+    for (int c = 1; c < 0x80; ++c) ascii += static_cast<char>(c);
+    for (std::size_t from = 0; from < 8; ++from)
+        EXPECT_EQ(FoldCase(ascii.substr(from)), AsciiLower(ascii.substr(from))) << from;
+    EXPECT_EQ(FoldCase("/USR/Share/Doc/API-Überblick.HTML"), "/usr/share/doc/api-überblick.html");
 }
 
 TEST(PathText, SplitsNativePaths) {
