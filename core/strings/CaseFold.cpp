@@ -76,15 +76,12 @@ void FoldCaseInto(std::string_view text, std::string& out) {
     // through the string's growth checks.
     out.resize(text.size());
     std::size_t i = 0;
-    // Eight ASCII bytes at a time: a byte plus 0x3F reaches 0x80 from 'A' on, plus 0x25 from
-    // past 'Z' on, with no carry into the next byte; the capitals get their 0x20 bit.
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    // Eight ASCII bytes at a time, up to the first word with a byte outside ASCII.
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t w;
         std::memcpy(&w, text.data() + i, 8);
-        if (w & kHigh) break;
-        const std::uint64_t capitals = (w + 0x3F * kOnes) & ~(w + 0x25 * kOnes) & kHigh;
-        w |= capitals >> 2;
+        if (w & 0x8080808080808080ull) break;
+        w |= AsciiCapitalsOf(w) >> 2;
         std::memcpy(out.data() + i, &w, 8);
     }
     for (; i < text.size() && static_cast<unsigned char>(text[i]) < 0x80; ++i)

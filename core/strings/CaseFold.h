@@ -3,6 +3,7 @@
 // Case-insensitive comparison of UTF-8 text, folding every letter the C.UTF-8 locale knows,
 // not only ASCII. Site lookups and child ordering use these.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,16 @@ void FoldCaseInto(std::string_view text, std::string& out);
 
 // Lower-cases ASCII letters only (HTML names, extensions); leaves other bytes alone.
 std::string AsciiLower(std::string_view text);
+
+// The ASCII capitals of eight bytes read as one word, each marked by its byte's 0x80 bit: a
+// byte's low seven bits plus 0x3F reach 0x80 from 'A' on, plus 0x25 from past 'Z' on, with
+// no carry into the next byte; bytes of 0x80 and up are never capitals. Adding `>> 2` of
+// the marks to the word lowers those letters.
+constexpr std::uint64_t AsciiCapitalsOf(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const std::uint64_t low = word & ~kHigh;
+    return (low + 0x3F * kOnes) & ~(low + 0x25 * kOnes) & ~word & kHigh;
+}
 
 // <0, 0, >0 like strcmp, on the folded texts.
 int CompareNoCase(std::string_view a, std::string_view b);
