@@ -2,7 +2,7 @@
 #include "engine/html/AttributeText.h"
 
 #include <algorithm>
-#include <cstring>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -142,30 +142,10 @@ std::vector<std::pair<std::size_t, std::size_t>> SrcsetUrls(std::string_view val
 }
 
 std::uint32_t HashFragment(std::string_view text) {
-    // Eight bytes per multiply: ids of generated documentation run to dozens of bytes, and a
-    // multiply per byte made hashing them a visible part of a check. The hashes live only in
-    // memory, so the byte order of the words does not matter.
-    constexpr std::uint64_t kMultiplier = 0xff51afd7ed558ccdull;
-    std::uint64_t h = 0x9e3779b97f4a7c15ull ^ text.size();
-    const auto mix = [&h](std::uint64_t word) {
-        h = (h ^ word) * kMultiplier;
-        h ^= h >> 32;
-    };
-    const char* p = text.data();
-    std::size_t n = text.size();
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        mix(word);
-    }
-    if (n > 0) {
-        std::uint64_t word = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-        mix(word);
-    }
-    h ^= h >> 29;
-    h *= 0xc4ceb9fe1a85ec53ull;
+    // The library's string hash takes eight bytes per multiply (ids of generated documentation
+    // run to dozens of bytes); the hashes live only in memory, so its choice of function is
+    // ours too. Folding the halves keeps the bits of both.
+    const std::uint64_t h = std::hash<std::string_view>{}(text);
     return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 

@@ -29,7 +29,7 @@ std::vector<std::pair<std::size_t, std::size_t>> SrcsetUrls(std::string_view val
 // when it holds none.
 std::pair<std::size_t, std::size_t> RefreshUrl(std::string_view content);
 
-// The hash fragments and anchors are compared by (32 bits of a 64-bit hash of the text).
+// The hash fragments and anchors are compared by (32 bits of the library string hash of the text).
 std::uint32_t HashFragment(std::string_view text);
 // The hash of an id or <a> name as written in its attribute (trimmed, references decoded).
 std::uint32_t HashAnchor(std::string_view value);
