@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "core/strings/CaseFold.h"
 
+#include <algorithm>
+
 #include <locale.h>
 #include <wctype.h>
 
@@ -63,6 +65,12 @@ std::string AsciiLower(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = AsciiLowerChar(c);
     return out;
+}
+
+bool EqualsAsciiLower(std::string_view text, std::string_view lower) {
+    return text.size() == lower.size() &&
+           std::equal(text.begin(), text.end(), lower.begin(),
+                      [](char t, char l) { return AsciiLowerChar(t) == l; });
 }
 
 std::string FoldCase(std::string_view text) {

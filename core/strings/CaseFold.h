@@ -17,6 +17,8 @@ void FoldCaseInto(std::string_view text, std::string& out);
 
 // Lower-cases ASCII letters only (HTML names, extensions); leaves other bytes alone.
 std::string AsciiLower(std::string_view text);
+// Whether `text` is `lower` (lower-case ASCII) once its ASCII capitals are lowered.
+bool EqualsAsciiLower(std::string_view text, std::string_view lower);
 
 // The ASCII capitals of eight bytes read as one word, each marked by its byte's 0x80 bit: a
 // byte's low seven bits plus 0x3F reach 0x80 from 'A' on, plus 0x25 from past 'Z' on, with

@@ -604,25 +604,31 @@ class Extractor {
         return found;
     }
 
+    // `keyword = "value"`: found from the '=' signs, which scripts hold far fewer of than
+    // the keywords' letters, looking back over spaces for the keyword (in any case, and
+    // ending any word: "imgSrc" counts). Each keyword's values in the order of the text.
     int Assignments(const MappedText& clean) {
-        std::string lower = AsciiLower(clean.text);
+        const std::string_view text = clean.text;
         int found = 0;
         for (std::string_view keyword : kScriptKeywords) {
-            for (std::size_t at = lower.find(keyword); at != std::string::npos;
-                 at = lower.find(keyword, at + 1)) {
-                std::size_t i = at + keyword.size();
-                while (i < lower.size() && lower[i] == ' ') ++i;
-                if (i >= lower.size() || lower[i] != '=') continue;
-                while (i < lower.size() && (lower[i] == '=' || lower[i] == ' ' || lower[i] == '\\'))
+            for (std::size_t eq = text.find('='); eq != std::string_view::npos;
+                 eq = text.find('=', eq + 1)) {
+                std::size_t k = eq;
+                while (k > 0 && text[k - 1] == ' ') --k;
+                if (k < keyword.size() ||
+                    !EqualsAsciiLower(text.substr(k - keyword.size(), keyword.size()), keyword))
+                    continue;
+                std::size_t i = eq;
+                while (i < text.size() && (text[i] == '=' || text[i] == ' ' || text[i] == '\\'))
                     ++i;
-                if (i >= lower.size() || (lower[i] != '"' && lower[i] != '\'')) continue;
+                if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) continue;
                 std::size_t begin = i + 1;
-                std::size_t end = FindAnyOf(lower, "\"'\\", begin);
-                if (end == std::string::npos) end = lower.size();
+                std::size_t end = FindAnyOf(text, "\"'\\", begin);
+                if (end == std::string::npos) end = text.size();
                 // "images/" + n + ".png" only starts a URL the script builds: nothing to check.
                 std::size_t after = end + 1;
-                while (after < lower.size() && IsHtmlSpace(lower[after])) ++after;
-                if (after < lower.size() && lower[after] == '+') continue;
+                while (after < text.size() && IsHtmlSpace(text[after])) ++after;
+                if (after < text.size() && text[after] == '+') continue;
                 SourceText value = SourceText::Mapped(clean, begin, end);
                 if (StripFragmentOrQueryView(value.text).empty()) continue;
                 std::optional<EUrl> url =

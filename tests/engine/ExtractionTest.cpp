@@ -103,6 +103,9 @@ TEST_F(ExtractionTest, ScriptsAndStyles) {
         {"<script>// location='a.htm'\n/* href='b.htm' */ x.src = 'b.htm'; "
          "w.open(\"http://h/y\")</script>",
          "b.htm@56-60:2 RM ->b.htm | http://h/y@72-81:2 EA"},
+        // Assignments in any case, after any word, with spaces or a second '=' before the value.
+        {"<script>a.SRC = 'b.htm'; location = \"c.htm\"; x.Href=='d.htm'; imgSrc='e.htm'</script>",
+         "b.htm@17-21:1 RM ->b.htm | c.htm@37-41:1 R | d.htm@54-58:1 R | e.htm@70-74:1 RM"},
         {"<style>@import url(\"s.css\");\n@import 'a.htm';</style>",
          "s.css@20-24:1 R ->s.css | a.htm@38-42:2 R ->a.htm"},
         {"<script>f('nothing here', 'a.htm')</script>", "a.htm@27-31:1 R ->a.htm"},
