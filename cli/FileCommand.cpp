@@ -20,15 +20,13 @@
 #include "core/platform/FileUtils.h"
 #include "core/platform/WholeFile.h"
 #include "core/strings/PathText.h"
-#include "engine/commands/BrokenSince.h"
 #include "engine/commands/CommandJournal.h"
+#include "engine/commands/CommandReader.h"
 #include "engine/commands/LinkUpdate.h"
-#include "engine/commands/RewritePass.h"
 #include "engine/commands/SiteCommands.h"
-#include "engine/commands/WriteAhead.h"
-#include "engine/maintenance/FixLinks.h"
+#include "engine/commands/SiteHistory.h"
+#include "engine/maintenance/RedirectingCommand.h"
 #include "engine/maintenance/Redirects.h"
-#include "engine/maintenance/Relink.h"
 #include "engine/model/SiteLoader.h"
 #include "engine/model/SiteRegistry.h"
 #include "engine/services/ConsoleServices.h"
@@ -46,13 +44,8 @@ struct Options {
     std::vector<std::string> paths;
 };
 
-struct Report {
-    std::vector<MovedPath> done;                     // what happened to which item
-    std::vector<std::pair<std::string, int>> pages;  // page rewritten, links changed
-    std::vector<std::string> problems;
-    std::vector<std::string> refused;  // items left where they were, "ITEM: why"
-    std::vector<BrokenLink> broken;    // links the command broke
-};
+// Where the journal says these commands were made.
+constexpr const char* kOrigin = "command line";
 
 // What a move or rename would do, as a unified diff of every page it would rewrite.
 int DryRun(EAppSite& site, const std::vector<MovedPath>& moves) {
@@ -71,72 +64,119 @@ int DryRun(EAppSite& site, const std::vector<MovedPath>& moves) {
     return std::fflush(stdout) == 0 ? kDone : kUsage;
 }
 
-void Print(const Options& o, const EAppSite& site, const Report& report, bool done) {
+// What the command did, as text or JSON; `verb` names it in the JSON.
+void Print(const Options& o, const EAppSite* site, const HistoryOutcome& outcome) {
+    const CommandRecord& record = outcome.record;
+    const auto shown = [&](const std::string& path) { return site ? Relative(*site, path) : path; };
+    std::vector<std::pair<std::string, int>> pages;
+    for (const PageChange& page : record.pages)
+        if (page.links > 0) pages.emplace_back(page.path, page.links);  // not redirect files
+    std::sort(pages.begin(), pages.end());
     std::string out;
-    const char* word = o.verb == "mv" || o.verb == "orphans" ? "moved"
-                       : o.verb == "rename"                  ? "renamed"
-                       : o.verb == "cp"                      ? "copied"
-                       : o.verb == "dup"                     ? "duplicated"
-                       : o.verb == "ln"                      ? "linked"
-                       : o.verb == "mkdir"                   ? "made"
-                                                             : "trashed";
     if (o.format == "json") {
         out = "{\"command\": ";
         JsonString(out, o.verb);
-        out += ", \"done\": " + std::string(done ? "true" : "false") + ", \"items\": [";
-        for (std::size_t i = 0; i < report.done.size(); ++i) {
+        out += ", \"done\": " + std::string(outcome.ok ? "true" : "false") + ", \"items\": [";
+        for (std::size_t i = 0; i < record.done.size(); ++i) {
             out += i ? ", {\"from\": " : "{\"from\": ";
-            JsonString(out, report.done[i].from);
+            JsonString(out, record.done[i].from);
             out += ", \"to\": ";
-            JsonString(out, report.done[i].to);
+            JsonString(out, record.done[i].to);
             out += "}";
         }
         out += "], \"pages\": [";
-        for (std::size_t i = 0; i < report.pages.size(); ++i) {
+        for (std::size_t i = 0; i < pages.size(); ++i) {
             out += i ? ", {\"path\": " : "{\"path\": ";
-            JsonString(out, report.pages[i].first);
-            out += ", \"links\": " + std::to_string(report.pages[i].second) + "}";
+            JsonString(out, pages[i].first);
+            out += ", \"links\": " + std::to_string(pages[i].second) + "}";
         }
-        std::vector<std::string> problems = report.refused;
-        problems.insert(problems.end(), report.problems.begin(), report.problems.end());
+        std::vector<std::string> problems = record.refused;
+        problems.insert(problems.end(), record.problems.begin(), record.problems.end());
         out += "], \"problems\": " + JsonStrings(problems) + ", \"broken\": [";
-        for (std::size_t i = 0; i < report.broken.size(); ++i) {
+        for (std::size_t i = 0; i < outcome.broken.size(); ++i) {
             out += i ? ", {\"page\": " : "{\"page\": ";
-            JsonString(out, report.broken[i].page);
-            out += ", \"line\": " + std::to_string(report.broken[i].line) + ", \"url\": ";
-            JsonString(out, report.broken[i].url);
+            JsonString(out, outcome.broken[i].page);
+            out += ", \"line\": " + std::to_string(outcome.broken[i].line) + ", \"url\": ";
+            JsonString(out, outcome.broken[i].url);
             out += "}";
         }
         out += "]}\n";
     } else {
-        for (const MovedPath& m : report.done) {
-            // Orphans go to the trash or to a folder.
-            out += std::string(o.verb == "orphans" && m.to.empty() ? "trashed" : word) + " " +
-                   Relative(site, m.from);
-            if (!m.to.empty()) out += " -> " + Relative(site, m.to);
+        for (const MovedPath& m : record.done) {
+            out += record.word + " " + shown(m.from);
+            if (!m.to.empty()) out += " -> " + shown(m.to);
             out += "\n";
         }
-        for (const auto& [page, links] : report.pages)
-            out += "rewrote " + Relative(site, page) + " (" + std::to_string(links) +
+        for (const auto& [page, links] : pages)
+            out += "rewrote " + shown(page) + " (" + std::to_string(links) +
                    (links == 1 ? " link)\n" : " links)\n");
-        for (const std::string& problem : report.problems) out += "problem: " + problem + "\n";
-        for (const BrokenLink& link : report.broken)
-            out += Relative(site, link.page) + ":" + std::to_string(link.line) + ": now broken \"" +
+        for (const std::string& problem : record.problems) out += "problem: " + problem + "\n";
+        for (const BrokenLink& link : outcome.broken)
+            out += shown(link.page) + ":" + std::to_string(link.line) + ": now broken \"" +
                    link.url + "\"\n";
+        for (const std::string& note : record.notes) out += note + "\n";
         // Each item left alone says why, where errors go.
-        for (const std::string& refused : report.refused)
-            std::fprintf(stderr, "tidewright %s: %s\n", o.verb.c_str(),
-                         Relative(site, refused).c_str());
+        for (const std::string& refused : record.refused)
+            std::fprintf(stderr, "tidewright %s: %s\n", o.verb.c_str(), shown(refused).c_str());
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
-void AddPages(Report& report, const ELinkUpdate* update) {
-    if (!update) return;
-    for (const auto& change : update->Changes())
-        report.pages.emplace_back(change.path, change.links);
-    std::sort(report.pages.begin(), report.pages.end());
-    for (const std::string& problem : update->Problems()) report.problems.push_back(problem);
+// A history outcome as an exit status: what was refused or reversed says why.
+int Status(const Options& o, const HistoryOutcome& outcome) {
+    switch (outcome.status) {
+        case HistoryOutcome::Status::Refused:
+            return Fail(o.verb, outcome.why);
+        case HistoryOutcome::Status::Failed:
+            return Fail(o.verb, outcome.why, kProblems);
+        case HistoryOutcome::Status::Reversed:
+            if (outcome.why.empty())
+                return Fail(o.verb, "cancelled: nothing was changed", kCancelled);
+            return Fail(o.verb, outcome.why, kProblems);
+        case HistoryOutcome::Status::Done:
+            break;
+    }
+    return outcome.ok && outcome.record.problems.empty() && outcome.broken.empty() ? kDone
+                                                                                   : kProblems;
+}
+
+// The site an undo or redo works on, loaded as the entry says.
+ESiteHistory::SiteOpener Opener(bool lock) {
+    return [lock](const JournalEntry& entry, const std::string& home, std::string& problem) {
+        SiteOptions where;
+        where.directory = entry.site;
+        where.home = home;
+        where.server = entry.server;
+        where.lock = lock;
+        return OpenSite(where, entry.site, problem);
+    };
+}
+
+// Runs again the oldest command undone: on its site, as it was first run.
+int Redo(const Options& o, const std::string& folder) {
+    ESiteHistory history(kOrigin);
+    const HistoryOutcome outcome = history.Redo(folder, Opener(true));
+    if (!outcome.Done()) return Status(o, outcome);
+    std::printf("redid %s in %s\n", outcome.name.c_str(), folder.c_str());
+    Print(o, ESiteRegistry::Instance().FindTrackedSite(folder + kPathSep), outcome);
+    return Status(o, outcome);
+}
+
+// Undoes the newest command not undone yet: every rewritten page gets its old bytes, every
+// step is reversed; nothing is done when any of those files changed since.
+int Undo(const Options& o, const std::string& folder) {
+    ESiteHistory history(kOrigin);
+    const HistoryOutcome outcome = history.Undo(folder, Opener(false));
+    if (!outcome.Done()) return Status(o, outcome);
+    for (const std::string& problem : outcome.record.problems)
+        std::fprintf(stderr, "tidewright undo: %s\n", problem.c_str());
+    std::printf("undid %s in %s\n", outcome.name.c_str(), folder.c_str());
+    for (const auto& [page, links] : outcome.pointedBack)
+        std::printf(
+            "pointed back %s (%d %s)\n",
+            page.starts_with(folder + kPathSep) ? page.c_str() + folder.size() + 1 : page.c_str(),
+            links, links == 1 ? "link" : "links");
+    return outcome.ok ? kDone : kProblems;
 }
 
 std::unique_ptr<ECommand> MakeCommand(const std::string& verb,
@@ -153,319 +193,6 @@ std::unique_ptr<ECommand> MakeCommand(const std::string& verb,
                                                std::string(PathDirectory(sources.front())));
 }
 
-// A command that reversed itself: cancelled by the user, or stopped by a failed write.
-int Reversed(const std::string& verb) {
-    if (!ELog::Instance().HasErrors())
-        return Fail(verb, "cancelled: nothing was changed", kCancelled);
-    return Fail(verb,
-                "a write failed, so the command was reversed; nothing was changed:\n" +
-                    ELog::Instance().ErrorText(),
-                kProblems);
-}
-
-// An entry whose checksum does not match: what it says cannot be trusted to give bytes back.
-int Damaged(const std::string& verb, const JournalEntry& entry, const char* what) {
-    return Fail(verb, "the journal's entry for " + CommandNameOf(entry.command) + " in " +
-                          ECommandJournal::DefaultPath() +
-                          " is damaged (cut short or changed since it was written): nothing "
-                          "was " +
-                          what);
-}
-
-// A command reversed because the journal that would let it be undone could not be written.
-int JournalUnwritten(const std::string& verb, const std::string& why) {
-    return Fail(verb,
-                "the undo journal " + ECommandJournal::DefaultPath() + " could not be written (" +
-                    why + "), so the command was reversed: nothing was changed",
-                kProblems);
-}
-
-int NoRecord(const std::string& verb) {
-    return Fail(verb,
-                std::string("nothing was changed: the command's record could not be written in ") +
-                    EWriteAhead::Folder() + " (" + std::strerror(errno) + ")",
-                kProblems);
-}
-
-// Runs a command on the site, telling what it did, which links it broke, and what an undo in
-// a later run needs to know.
-bool RunCommand(ECommand& command, EAppSite& site, Report& report, JournalEntry& entry,
-                bool& reversed) {
-    const EBrokenLinksWatch watch(site);
-    const bool ok = command.Execute();
-    reversed = command.ReversedItself();
-    if (!reversed) report.broken = watch.NewlyBroken();
-    entry.command = command.Serialize();
-    ETransferJournal steps;
-    const ELinkUpdate* update = nullptr;
-    if (auto* transfer = dynamic_cast<ETransferCommand*>(&command))
-        report.refused = transfer->Skipped();
-    if (auto* move = dynamic_cast<ESiteMoveCommand*>(&command)) {
-        report.done = move->Transferred();
-        update = move->LinkUpdate();
-        steps = move->Journal();
-    } else if (auto* orphans = dynamic_cast<EMoveOrphansCommand*>(&command)) {
-        report.done = orphans->Transferred();
-        update = orphans->LinkUpdate();
-        steps = orphans->Journal();
-    } else if (auto* fix = dynamic_cast<EPageLinksCommand*>(&command)) {
-        for (const PageChange& change : fix->Changes()) {
-            report.pages.emplace_back(change.path, change.links);
-            entry.pages.push_back({change.path, change.stamp, change.undo, change.after});
-        }
-        std::sort(report.pages.begin(), report.pages.end());
-        for (const std::string& problem : fix->Problems()) report.problems.push_back(problem);
-    } else if (auto* rename = dynamic_cast<ESiteRenameCommand*>(&command)) {
-        update = rename->LinkUpdate();
-        if (rename->IsUndoable()) {
-            MovedPath item{rename->OldPath(), rename->NewPath()};
-            report.done.push_back(item);
-            steps.NoteMoved(item.from, item.to);
-            steps.Append(rename->Relinks());
-        }
-    } else if (auto* copy = dynamic_cast<ECopyCommand*>(&command)) {
-        report.done = copy->Transferred();
-        steps = copy->Journal();
-    } else if (auto* dup = dynamic_cast<EDuplicateCommand*>(&command)) {
-        for (std::size_t i = 0; i < dup->Destinations().size(); ++i)
-            if (StampOf(dup->Destinations()[i]).exists)
-                report.done.push_back({dup->Sources()[i], dup->Destinations()[i]});
-        steps = dup->Journal();
-    } else if (auto* links = dynamic_cast<EShortcutCommand*>(&command)) {
-        for (const std::string& link : links->Created()) {
-            report.done.push_back({link, {}});
-            steps.NoteMade(link);
-        }
-    } else if (auto* folder = dynamic_cast<ENewDirCommand*>(&command)) {
-        if (ok) report.done.push_back({folder->Path(), {}});
-        steps = folder->Journal();
-    } else if (auto* trash = dynamic_cast<ETrashCommand*>(&command)) {
-        for (const std::string& s : trash->Sources())
-            if (!StampOf(s).exists) report.done.push_back({s, {}});
-        steps = trash->Journal();
-    }
-    AddPages(report, update);
-    if (update) {
-        for (const auto& change : update->Changes()) {
-            steps.Restamp(change.path);
-            entry.pages.push_back({change.path, change.stamp, change.undo, change.after});
-        }
-    }
-    entry.steps = steps.Save();
-    return ok;
-}
-
-// The redirects left by a command go into its journal entry, so that its undo takes them
-// away: the files and folders made as items it made, the rules appended as a page's change.
-void Journal(const RedirectsLeft& left, JournalEntry& entry) {
-    ETransferJournal steps;
-    steps.Load(entry.steps);
-    for (const std::string& path : left.made) steps.NoteMade(path);
-    entry.steps = steps.Save();
-    for (const RedirectsLeft::Appended& added : left.appended)
-        entry.pages.push_back({added.path, added.stamp, {added.undo}, added.after});
-}
-
-// Runs again the oldest command undone: on its site, as it was first run.
-int Redo(const Options& o, std::vector<JournalEntry>& entries, const std::string& folder) {
-    auto it = std::find_if(entries.begin(), entries.end(), [&](const JournalEntry& e) {
-        return e.undone && ECommandJournal::OnSite(e, folder);
-    });
-    if (it == entries.end()) return Fail(o.verb, "nothing to redo in " + folder);
-    if (it->damaged) return Damaged(o.verb, *it, "done again");
-    const std::string& line = it->command;
-    std::unique_ptr<ECommand> command = CommandFromLine(line);
-    const bool fix = line.starts_with("ESiteFixLinksCommand");
-    const bool redirects = line.starts_with("ESiteFixRedirectsCommand");
-    const bool relink = line.starts_with("ESiteRelinkCommand");
-    if (!command && !fix && !redirects && !relink)
-        return Fail(o.verb, "the journal cannot be read");
-    Options again = o;
-    again.verb = fix || redirects                          ? "fix"
-                 : relink                                  ? "relink"
-                 : line.starts_with("EMoveOrphansCommand") ? "orphans"
-                 : line.starts_with("ESiteMoveCommand")    ? "mv"
-                 : line.starts_with("ESiteRenameCommand")  ? "rename"
-                 : line.starts_with("ESiteCopyCommand")    ? "cp"
-                 : line.starts_with("ESiteDuplicate")      ? "dup"
-                 : line.starts_with("ESiteShortcut")       ? "ln"
-                 : line.starts_with("ENewDir")             ? "mkdir"
-                                                           : "rm";
-    again.where.directory = it->site;
-    again.where.home = it->homePage;
-    again.where.server = it->server;
-    again.where.lock = true;
-    std::string problem;
-    EAppSite* site = OpenSite(again.where, it->site, problem);
-    if (!site) return Fail(o.verb, problem);
-    if (fix) {
-        // A fix names its site and, for one page, the page it changed.
-        ESiteFixLinksCommand read(nullptr, nullptr, "", "", true);
-        if (!read.Deserialize(line)) return Fail(o.verb, "the journal cannot be read");
-        const bool all = line.ends_with("\tAll");
-        EHtmlNode* page = nullptr;
-        if (!all && !it->pages.empty())
-            page = dynamic_cast<EHtmlNode*>(site->FindExactNode(it->pages.front().path));
-        command =
-            std::make_unique<ESiteFixLinksCommand>(site, page, read.FromUrl(), read.ToUrl(), all);
-    } else if (redirects) {
-        // The pages it rewrote are the pages that wrote the links.
-        ESiteFixRedirectsCommand read(nullptr, {});
-        if (!read.Deserialize(line)) return Fail(o.verb, "the journal cannot be read");
-        std::vector<std::string> pages;
-        for (const auto& page : it->pages) pages.push_back(page.path);
-        command = std::make_unique<ESiteFixRedirectsCommand>(site, read.Moves(), pages);
-    } else if (relink) {
-        ESiteRelinkCommand read(nullptr, {});
-        if (!read.Deserialize(line)) return Fail(o.verb, "the journal cannot be read");
-        command = std::make_unique<ESiteRelinkCommand>(site, read.Moves());
-    }
-    EWriteAhead::Scope record(command->Serialize());
-    if (!record.Ok()) return NoRecord(o.verb);
-    Report report;
-    JournalEntry entry;
-    bool reversed = false;
-    const bool ok = RunCommand(*command, *site, report, entry, reversed);
-    if (reversed) return Reversed(o.verb);
-    if (report.done.empty() && report.pages.empty())
-        return Fail(o.verb, "nothing could be done again");
-    // The redirects its undo took away are left again, as the first run left them.
-    RedirectFormat form{};
-    RedirectsLeft left;
-    if (!it->redirects.empty() && RedirectFormatNamed(it->redirects, form) &&
-        !report.done.empty()) {
-        left = LeaveRedirects(*site, form, report.done);
-        Journal(left, entry);
-        entry.redirects = it->redirects;
-        if (!left.problem.empty()) report.problems.push_back(left.problem);
-    }
-    entry.site = it->site;
-    entry.homePage = it->homePage;
-    entry.server = it->server;
-    entry.time = std::time(nullptr);
-    const JournalEntry undone = std::exchange(*it, std::move(entry));
-    if (!ECommandJournal().Write(entries)) {
-        // The journal would still call the command undone: it is reversed instead.
-        const std::string why = std::strerror(errno);
-        if (command->IsUndoable()) TakeAwayRedirects(left);
-        if (command->IsUndoable() && command->Unexecute()) return JournalUnwritten(o.verb, why);
-        *it = undone;
-        report.problems.push_back("the undo journal could not be written (" + why + ")");
-    }
-    std::printf("redid %s in %s\n", command->GetName().c_str(), folder.c_str());
-    Print(again, *site, report, ok);
-    return ok && report.problems.empty() && report.broken.empty() ? kDone : kProblems;
-}
-
-}  // namespace
-
-namespace {
-
-// Why an undo was refused, as the check that refused it logged it (the reason, then the item
-// on its own line).
-std::string RefusalText() {
-    std::string why = ELog::Instance().ErrorText();
-    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
-    return why.empty() ? "nothing was undone (the reason is above)" : why + "\nnothing was undone";
-}
-
-std::string NameOf(const JournalEntry& entry) {
-    return CommandNameOf(entry.command);
-}
-
-// Undoes the newest command not undone yet: every rewritten page gets its old bytes, every
-// step is reversed; nothing is done when any of those files changed since.
-int Undo(const Options& o, std::vector<JournalEntry>& entries, const std::string& folder) {
-    auto it = std::find_if(entries.rbegin(), entries.rend(), [&](const JournalEntry& e) {
-        return !e.undone && ECommandJournal::OnSite(e, folder);
-    });
-    if (it == entries.rend()) return Fail(o.verb, "nothing to undo in " + folder);
-    JournalEntry& entry = *it;
-    if (entry.damaged) return Damaged(o.verb, entry, "undone");
-    ETransferJournal steps;
-    if (!steps.Load(entry.steps)) return Fail(o.verb, "the journal cannot be read");
-    const bool trash = entry.command.starts_with("ESiteTrashCommand") ||
-                       entry.command.starts_with("ETrashCommand") ||
-                       entry.command.starts_with("ETrashOrphansCommand");
-    if (trash && steps.Empty())  // recorded before a delete kept where its items went
-        return Fail(o.verb,
-                    NameOf(entry) + " cannot be undone here: restore the items from the trash");
-    ENewDirCommand made("");
-    if (made.Deserialize(entry.command) && !ENewDirCommand::StillEmpty(made.Path()))
-        return Fail(o.verb, RefusalText());
-    if (!steps.CanReverse()) return Fail(o.verb, RefusalText());
-    EWriteAhead::Scope record("(Undo)\t" + entry.command);
-    if (!record.Ok()) return NoRecord(o.verb);
-    bool ok = true;
-    EPageWriter writer;
-    // Each page is read once: its content decides whether it is as the command left it (an
-    // edit that keeps size and time is still an edit; entries of older journals have only the
-    // stamp), and is what its old bytes are spliced into. One that is not stops the undo
-    // before anything changed (the writer drops what it staged).
-    std::string content;
-    for (const JournalEntry::Page& page : entry.pages) {
-        content.clear();
-        const bool read = ReadWholeFile(page.path, content);
-        if (!read || (page.after == ContentCheck{} ? !StampOf(page.path).SameAs(page.stamp)
-                                                   : ContentCheck::Of(content) != page.after))
-            return Fail(o.verb, page.path + " changed since the command: nothing was undone");
-        if (!writer.Stage(page.path, content, page.undo)) ok = false;
-    }
-    // Links written since the command to what it moved are pointed back (the site is read for
-    // them), once the command's own pages are known to be as it left them.
-    const std::vector<MovedPath> moves = steps.Moves();
-    std::vector<std::pair<std::string, int>> pointedBack;
-    if (!moves.empty() && !writer.WriteFailed()) {
-        SiteOptions where;
-        where.directory = entry.site;
-        where.home = FollowedPath(entry.homePage, moves);
-        where.server = entry.server;
-        std::string problem;
-        std::vector<std::string> restored;
-        for (const JournalEntry::Page& page : entry.pages) restored.push_back(page.path);
-        if (EAppSite* site = OpenSite(where, entry.site, problem)) {
-            const RewriteOutcome back = PointLinksBack(*site, moves, restored);
-            if (!back.Finished())
-                return Fail(o.verb,
-                            "a write failed; nothing was undone:\n" + ELog::Instance().ErrorText(),
-                            kProblems);
-            for (const PageChange& change : back.changes)
-                pointedBack.emplace_back(change.path, change.links);
-        } else if (problem != "cancelled") {
-            std::fprintf(stderr,
-                         "tidewright undo: links written since the command were not looked at "
-                         "(%s)\n",
-                         problem.c_str());
-        }
-    }
-    // A page that cannot be written (a full disk) stops the undo before anything changed.
-    std::vector<std::string> notReplaced;
-    if (!writer.WriteFailed()) notReplaced = writer.Commit();
-    if (!notReplaced.empty()) ok = false;
-    if (writer.WriteFailed()) {
-        return Fail(o.verb, "a write failed; nothing was undone:\n" + ELog::Instance().ErrorText(),
-                    kProblems);
-    }
-    std::vector<std::string> restored;  // where the pages will be once the items are back
-    for (const JournalEntry::Page& page : entry.pages) {
-        steps.Restamp(page.path);
-        restored.push_back(steps.Origin(page.path));
-    }
-    for (const std::string& link : steps.RelinkedLinks()) restored.push_back(link);
-    ok = steps.Reverse() && ok;
-    entry.undone = true;
-    // The pages given back are as the commands before left them: their stamps are taken anew.
-    ECommandJournal::Restamp(entries, restored);
-    if (!ECommandJournal().Write(entries)) ok = false;
-    std::printf("undid %s in %s\n", NameOf(entry).c_str(), folder.c_str());
-    for (const auto& [page, links] : pointedBack)
-        std::printf(
-            "pointed back %s (%d %s)\n",
-            page.starts_with(folder + kPathSep) ? page.c_str() + folder.size() + 1 : page.c_str(),
-            links, links == 1 ? "link" : "links");
-    return ok ? kDone : kProblems;
-}
-
 std::string TimeText(std::int64_t seconds) {
     if (seconds <= 0) return "-";
     const std::time_t t = static_cast<std::time_t>(seconds);
@@ -477,6 +204,10 @@ std::string TimeText(std::int64_t seconds) {
 }
 
 // The positions of the site's entries in the journal, oldest first.
+std::string NameOf(const JournalEntry& entry) {
+    return CommandNameOf(entry.command);
+}
+
 std::vector<std::size_t> EntriesOf(const std::vector<JournalEntry>& entries,
                                    const std::string& folder) {
     std::vector<std::size_t> of;
@@ -490,8 +221,9 @@ int History(const std::vector<JournalEntry>& entries, const std::string& folder)
     const std::vector<std::size_t> of = EntriesOf(entries, folder);
     for (std::size_t n = 0; n < of.size(); ++n) {
         const JournalEntry& e = entries[of[n]];
-        std::printf("%3zu  %-7s %-19s  %s%s\n", n + 1, e.undone ? "undone" : "done",
-                    TimeText(e.time).c_str(), NameOf(e).c_str(), e.damaged ? " (damaged)" : "");
+        std::printf("%3zu  %-7s %-19s  %-12s  %s%s\n", n + 1, e.undone ? "undone" : "done",
+                    TimeText(e.time).c_str(), e.origin.empty() ? "-" : e.origin.c_str(),
+                    NameOf(e).c_str(), e.damaged ? " (damaged)" : "");
     }
     return kDone;
 }
@@ -515,20 +247,6 @@ int Drop(std::vector<JournalEntry>& entries, const std::string& folder, int n) {
     return kDone;
 }
 
-// The entry undo (or redo) works on: the site's newest not undone (its oldest undone).
-const JournalEntry* NextEntry(const std::vector<JournalEntry>& entries, bool undo,
-                              const std::string& folder) {
-    const auto mine = [&](const JournalEntry& e) {
-        return e.undone != undo && ECommandJournal::OnSite(e, folder);
-    };
-    if (undo) {
-        auto it = std::find_if(entries.rbegin(), entries.rend(), mine);
-        return it == entries.rend() ? nullptr : &*it;
-    }
-    auto it = std::find_if(entries.begin(), entries.end(), mine);
-    return it == entries.end() ? nullptr : &*it;
-}
-
 // The real folder of the site whose history is meant: the one named, else the one holding
 // the current folder (a defined site, or one with a history); empty, with the reason in
 // `problem`, when none is.
@@ -544,7 +262,8 @@ std::string HistorySite(const SiteOptions& where, const std::vector<JournalEntry
         problem = "no site named \"" + where.site + "\" is defined";
         return {};
     }
-    for (const JournalEntry& e : entries) folders.push_back(Real(e.site));
+    for (const JournalEntry& e : entries)
+        if (!e.site.empty()) folders.push_back(Real(e.site));
     std::sort(folders.begin(), folders.end());
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
     const std::string here = Real(".");
@@ -628,8 +347,8 @@ int RunHistoryCommand(Options& o, int argc, char** argv) {
         if (o.verb == "history")
             return drop ? Drop(entries, folder, drop) : History(entries, folder);
         if (int status = RefuseWhilePending(o.verb)) return status;
-        if (locked || !NextEntry(entries, o.verb == "undo", folder))
-            return o.verb == "undo" ? Undo(o, entries, folder) : Redo(o, entries, folder);
+        if (locked || !ESiteHistory::NextEntry(entries, o.verb == "undo", folder))
+            return o.verb == "undo" ? Undo(o, folder) : Redo(o, folder);
         journal.Release();
         if (!HoldSiteLock(folder, o.where.wait, problem))
             return Fail(o.verb, problem, problem == "cancelled" ? kCancelled : kUsage);
@@ -638,26 +357,6 @@ int RunHistoryCommand(Options& o, int argc, char** argv) {
 }
 
 }  // namespace
-
-std::string CommandNameOf(const std::string& line) {
-    const bool undo = line.starts_with("(Undo)\t");
-    const std::string bare = undo ? line.substr(7) : line;
-    std::string name = bare;
-    if (std::unique_ptr<ECommand> command = CommandFromLine(bare)) {
-        name = command->GetName();
-    } else {
-        ESiteFixLinksCommand fix(nullptr, nullptr, "", "", true);
-        ESiteFixRedirectsCommand redirects(nullptr, {});
-        ESiteRelinkCommand relink(nullptr, {});
-        if (fix.Deserialize(bare))
-            name = fix.GetName();
-        else if (redirects.Deserialize(bare))
-            name = redirects.GetName();
-        else if (relink.Deserialize(bare))
-            name = relink.GetName();
-    }
-    return undo ? "undo of " + name : name;
-}
 
 bool IsFileCommand(const char* command) {
     for (const char* verb :
@@ -799,54 +498,17 @@ int RunJournaled(const std::string& verb, const std::string& format, EAppSite& s
     Options o;
     o.verb = verb;
     o.format = format;
-    ELog::Instance().ClearErrors();
     if (int status = RefuseWhilePending(verb)) return status;
-    // What the command is about to do is on the disk before it does it, so that a crash
-    // midway can be rolled back (tidewright recover).
-    EWriteAhead::Scope record(command->Serialize());
-    if (!record.Ok()) return NoRecord(verb);
-    Report report;
-    JournalEntry entry;
-    bool reversed = false;
-    // The site as the command found it: a redo opens it so (a renamed home page is back).
-    entry.site = site.GetDirectory();
-    entry.homePage = site.GetHomePage();
-    entry.server = site.GetServer();
-    entry.time = std::time(nullptr);
-    const bool ok = RunCommand(*command, site, report, entry, reversed);
-    if (reversed) return Reversed(o.verb);
-    RedirectsLeft left;
-    if (redirects && !report.done.empty()) {
-        left = LeaveRedirects(site, *redirects, report.done);
-        Journal(left, entry);
-        entry.redirects = RedirectFormatName(*redirects);
-        if (!left.problem.empty()) report.problems.push_back(left.problem);
-    }
-    RememberSiteFiles(site);
-    if (!report.done.empty() || !report.pages.empty()) {
-        // Without its entry the command could never be undone: it is reversed instead.
-        if (!ECommandJournal().Add(std::move(entry))) {
-            const std::string why = std::strerror(errno);
-            if (command->IsUndoable()) TakeAwayRedirects(left);
-            if (command->IsUndoable() && command->Unexecute()) return JournalUnwritten(verb, why);
-            report.problems.push_back("the undo journal " + ECommandJournal::DefaultPath() +
-                                      " could not be written (" + why +
-                                      "): undo will not know this command");
-        }
-    }
-    Print(o, site, report, ok);
-    if (left.rules > 0 && o.format == "text") {
-        if (redirects && *redirects == RedirectFormat::Stub)
-            std::printf("left %d redirect %s at the old places\n", left.rules,
-                        left.rules == 1 ? "page" : "pages");
-        else if (redirects)
-            std::printf("left %d %s in %s\n", left.rules,
-                        left.rules == 1 ? "redirect" : "redirects",
-                        std::string(RedirectFile(*redirects)).c_str());
-    }
+    // Redirects left at the old places are part of the command: undone and redone with it.
+    if (redirects)
+        command = std::make_unique<ERedirectingCommand>(std::move(command), &site, *redirects);
+    ESiteHistory history(kOrigin);
+    const HistoryOutcome outcome = history.Run(std::move(command), &site);
+    if (!outcome.Done()) return Status(o, outcome);
+    Print(o, &site, outcome);
     if (std::fflush(stdout) != 0) return kUsage;
-    if (report.done.empty() && report.pages.empty()) return kUsage;
-    return ok && report.problems.empty() && report.broken.empty() ? kDone : kProblems;
+    if (outcome.record.Empty()) return kUsage;
+    return Status(o, outcome);
 }
 
 }  // namespace tw::cli

@@ -17,9 +17,6 @@ namespace tw::cli {
 int RunFileCommand(const char* command, int argc, char** argv);
 bool IsFileCommand(const char* command);
 
-// A command's name for people ("move 3 items"), from its journal line.
-std::string CommandNameOf(const std::string& line);
-
 // Runs a command on a loaded site, prints what it did (`format`: text or json) and records it
 // in the journal for undo; with `redirects`, leaves redirects from the old places of what it
 // moved (undone with it). Returns the exit status.

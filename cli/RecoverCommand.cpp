@@ -10,6 +10,7 @@
 #include "cli/Formatters.h"
 #include "cli/SiteChoice.h"
 #include "engine/commands/CommandJournal.h"
+#include "engine/commands/CommandReader.h"
 #include "engine/commands/Recovery.h"
 #include "engine/services/ConsoleServices.h"
 

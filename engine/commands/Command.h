@@ -13,6 +13,8 @@
 namespace tw {
 
 class GUIProgress;
+struct CommandRecord;
+class ETransferJournal;
 
 class ECommand {
   public:
@@ -44,6 +46,12 @@ class ECommand {
     // Where the item now at `path` was before this command moved or renamed it (itself when
     // the command did not): an earlier command knows it by that name.
     virtual std::string OriginOf(const std::string& path) const { return path; }
+    // What the last run did, with what an undo needs: the history keeps it in the journal, so
+    // that either program can undo the command later.
+    virtual void Record(CommandRecord& /*record*/) const {}
+    // Whether the command, read back from its journal entry (`steps`: its recorded file
+    // steps), may be undone from that record; false, with the reason logged, when not.
+    virtual bool MayUndoFromRecord(const ETransferJournal& /*steps*/) const { return true; }
     // A command that undid itself after a cancel: nothing of it is left to record.
     bool ReversedItself() const { return reversed; }
     int ExecCount() const { return execCount; }

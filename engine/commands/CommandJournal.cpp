@@ -87,6 +87,8 @@ bool ECommandJournal::Read(std::vector<JournalEntry>& entries) const {
             entry->server = UnescapeField(value);
         } else if (key == "time") {
             entry->time = std::strtoll(value.c_str(), nullptr, 10);
+        } else if (key == "origin") {
+            entry->origin = UnescapeField(value);
         } else if (key == "redirects") {
             entry->redirects = UnescapeField(value);
         } else if (key == "step") {
@@ -126,6 +128,7 @@ bool ECommandJournal::Write(const std::vector<JournalEntry>& entries) const {
                 EscapeField(e.command) + "\nsite " + EscapeField(e.site) + "\nhome " +
                 EscapeField(e.homePage) + "\nserver " + EscapeField(e.server) + "\ntime " +
                 std::to_string(e.time) + "\n";
+        if (!e.origin.empty()) text += "origin " + EscapeField(e.origin) + "\n";
         if (!e.redirects.empty()) text += "redirects " + EscapeField(e.redirects) + "\n";
         std::istringstream steps(e.steps);
         for (std::string step; std::getline(steps, step);) text += "step " + step + "\n";

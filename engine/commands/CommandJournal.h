@@ -22,6 +22,7 @@ struct JournalEntry {
     std::string command;                 // the command's Serialize line
     std::string site, homePage, server;  // the site it ran on
     std::int64_t time = 0;               // when it ran (seconds since 1970; 0: not known)
+    std::string origin;  // where it was made: "window" or "command line" (empty: not known)
     bool undone = false;
     // The form of the redirects the command left behind ("htaccess", ...; empty: none): a
     // redo leaves them again.
@@ -46,6 +47,7 @@ class ECommandJournal {
     // The journal in the program's Config folder.
     ECommandJournal();
     explicit ECommandJournal(std::string path) : path_(std::move(path)) {}
+    const std::string& Path() const { return path_; }
     // Where the journal of the Config folder is.
     static std::string DefaultPath();
 

@@ -6,6 +6,7 @@
 #include "core/platform/Shell.h"
 #include "core/strings/PathText.h"
 #include "core/strings/Strings.h"
+#include "engine/commands/CommandRecord.h"
 #include "engine/commands/UniqueNames.h"
 #include "engine/commands/WriteAhead.h"
 #include "engine/model/Changes.h"
@@ -278,6 +279,39 @@ bool ELaunchAppCommand::DoIt() {
     if (result == LaunchResult::Done) return true;
     ui.MessageBox(LoadString(31036));
     return false;
+}
+
+void ENewDirCommand::Record(CommandRecord& record) const {
+    record.word = "made";
+    if (undoable) record.done.push_back({path_, {}});
+    record.steps = journal_;
+}
+
+bool ENewDirCommand::MayUndoFromRecord(const ETransferJournal& /*steps*/) const {
+    return StillEmpty(path_);
+}
+
+void ETrashCommand::Record(CommandRecord& record) const {
+    record.word = "trashed";
+    for (const std::string& source : sources_)
+        if (!StampOf(source).exists) record.done.push_back({source, {}});
+    record.steps = journal_;
+}
+
+bool ETrashCommand::MayUndoFromRecord(const ETransferJournal& steps) const {
+    // Recorded before a delete kept where its items went in the trash.
+    if (!steps.Empty()) return true;
+    ELog::Instance().LogError(GetName() +
+                              " cannot be undone here: restore the items from the trash");
+    return false;
+}
+
+void EShortcutCommand::Record(CommandRecord& record) const {
+    record.word = "linked";
+    for (const std::string& link : created_) {
+        record.done.push_back({link, {}});
+        record.steps.NoteMade(link);
+    }
 }
 
 }  // namespace tw

@@ -27,6 +27,8 @@ class ENewDirCommand : public ECommand {
     // Whether the folder the command made is still empty (else logged: the undo must not
     // take what the user put in it).
     static bool StillEmpty(const std::string& path);
+    void Record(CommandRecord& record) const override;
+    bool MayUndoFromRecord(const ETransferJournal& steps) const override;
 
   protected:
     bool DoIt() override;
@@ -50,6 +52,8 @@ class ETrashCommand : public ECommand {
     const std::vector<std::string>& Sources() const { return sources_; }
     // Where each trashed item went, for an undo in a later run.
     const ETransferJournal& Journal() const { return journal_; }
+    void Record(CommandRecord& record) const override;
+    bool MayUndoFromRecord(const ETransferJournal& steps) const override;
 
   protected:
     bool DoIt() override;
@@ -87,6 +91,7 @@ class EShortcutCommand : public ECommand {
     bool Deserialize(std::string_view line) override;
     std::string GetClassName() const override { return "EShortcutCommand"; }
     const std::vector<std::string>& Created() const { return created_; }
+    void Record(CommandRecord& record) const override;
 
   protected:
     bool DoIt() override;

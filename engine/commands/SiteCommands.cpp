@@ -10,6 +10,7 @@
 #include "core/strings/CaseFold.h"
 #include "core/strings/PathText.h"
 #include "core/strings/Strings.h"
+#include "engine/commands/CommandRecord.h"
 #include "engine/commands/LinkRepoint.h"
 #include "engine/model/Changes.h"
 #include "engine/model/SiteRegistry.h"
@@ -113,6 +114,26 @@ std::unique_ptr<ECommand> CommandFromLine(std::string_view line) {
     for (auto& command : all)
         if (command->Deserialize(line)) return std::move(command);
     return nullptr;
+}
+
+void RecordUpdate(const ELinkUpdate* update, CommandRecord& record) {
+    if (!update) return;
+    for (const PageChange& change : update->Changes()) {
+        // A moved page was rewritten after its step: the step knows it as rewritten.
+        record.steps.Restamp(change.path);
+        record.pages.push_back(change);
+    }
+    for (const std::string& problem : update->Problems()) record.problems.push_back(problem);
+}
+
+void ESiteRenameCommand::Record(CommandRecord& record) const {
+    record.word = "renamed";
+    if (undoable) {
+        record.done.push_back({old_, new_});
+        record.steps.NoteMoved(old_, new_);
+        record.steps.Append(relinks_);
+    }
+    RecordUpdate(LinkUpdate(), record);
 }
 
 void AddNewNodes(const std::vector<std::string>& paths, EAppSite& site) {
@@ -252,6 +273,12 @@ template <class Move>
 void TSiteMove<Move>::Restamp(const std::string& path, const FileStamp& stamp) {
     this->journal_.Restamp(path, stamp);
     if (update_) update_->Restamp(path, stamp);
+}
+
+template <class Move>
+void TSiteMove<Move>::Record(CommandRecord& record) const {
+    Move::Record(record);
+    RecordUpdate(LinkUpdate(), record);
 }
 
 template class TSiteMove<EMoveCommand>;

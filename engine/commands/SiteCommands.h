@@ -22,6 +22,9 @@ class EAppSite;
 // The command a log line describes (any class of the family), or null.
 std::unique_ptr<ECommand> CommandFromLine(std::string_view line);
 
+// The pages a link update rewrote, and the ones it could not, added to a command's record.
+void RecordUpdate(const ELinkUpdate* update, CommandRecord& record);
+
 // Nodes for items that now exist (a folder with everything in it).
 void AddNewNodes(const std::vector<std::string>& paths, EAppSite& site);
 // Items gone from disk lose their nodes; a site whose home page is gone stops being tracked.
@@ -34,6 +37,7 @@ class ESiteRenameCommand : public ERenameCommand {
     const ELinkUpdate* LinkUpdate() const { return update_ ? &*update_ : nullptr; }
     // The symbolic links the rename pointed again at what they led to.
     const ETransferJournal& Relinks() const { return relinks_; }
+    void Record(CommandRecord& record) const override;
     std::vector<std::string> RewrittenFiles() const override;
     void Restamp(const std::string& path, const FileStamp& stamp) override;
     std::string OriginOf(const std::string& path) const override;
@@ -99,6 +103,7 @@ class TSiteMove : public Move {
     std::vector<std::string> RewrittenFiles() const override;
     void Restamp(const std::string& path, const FileStamp& stamp) override;
     std::string OriginOf(const std::string& path) const override;
+    void Record(CommandRecord& record) const override;
 
   protected:
     bool DoIt() override;

@@ -361,4 +361,14 @@ bool ETransferJournal::Reverse() {
     return ok;
 }
 
+std::vector<std::string> ETransferJournal::Paths() const {
+    std::vector<std::string> paths;
+    for (const Step& step : steps_) {
+        // A trashed item's `to` is its place in the trash, no place of a site.
+        if (!step.from.empty() && step.kind != Kind::Relinked) paths.push_back(step.from);
+        if (step.kind != Kind::Trashed) paths.push_back(step.to);
+    }
+    return paths;
+}
+
 }  // namespace tw

@@ -64,6 +64,8 @@ class ETransferJournal {
     std::vector<std::string> RelinkedLinks() const;
     // The moves done, in order (with the items sent to the trash, when asked).
     std::vector<MovedPath> Moves(bool withTrashed = false) const;
+    // Every path a step acted on, where it was and where it went.
+    std::vector<std::string> Paths() const;
     // Items of these steps were moved by a later command that leaves the history: each step
     // finds its item where that command put it.
     void FollowMoves(const std::vector<MovedPath>& moves);

@@ -11,6 +11,7 @@
 #include "core/settings/SettingsStore.h"
 #include "core/strings/PathText.h"
 #include "core/strings/Strings.h"
+#include "engine/commands/CommandRecord.h"
 #include "engine/commands/UniqueNames.h"
 #include "engine/model/Changes.h"
 #include "engine/model/Progress.h"
@@ -359,6 +360,21 @@ bool EDuplicateCommand::UndoIt() {
     EChanges::Batch batch;
     for (const std::string& copy : destinations_) EChanges::Instance().Removed(copy);
     return journal_.Reverse();
+}
+
+void ETransferCommand::Record(CommandRecord& record) const {
+    record.word = DoneWord();
+    record.done = transferred_;
+    record.refused = skipped_;
+    record.steps = journal_;
+}
+
+void EDuplicateCommand::Record(CommandRecord& record) const {
+    for (std::size_t i = 0; i < destinations_.size() && i < sources_.size(); ++i)
+        if (StampOf(destinations_[i]).exists)
+            record.done.push_back({sources_[i], destinations_[i]});
+    record.word = "duplicated";
+    record.steps = journal_;
 }
 
 }  // namespace tw

@@ -31,6 +31,9 @@ class ETransferCommand : public ECommand {
     const ETransferJournal& Journal() const { return journal_; }
     std::string Serialize() const override;
     bool Deserialize(std::string_view line) override;
+    void Record(CommandRecord& record) const override;
+    // What the command does to each item, for people ("moved").
+    virtual const char* DoneWord() const { return "moved"; }
 
   protected:
     ETransferCommand(std::vector<std::string> sources, std::string target);
@@ -99,6 +102,7 @@ class ECopyCommand : public ETransferCommand {
     ECopyCommand(std::string source, std::string target);
     std::string GetName() const override;
     std::string GetClassName() const override { return "ECopyCommand"; }
+    const char* DoneWord() const override { return "copied"; }
     virtual bool TransferOne(const std::string& from, const std::string& to);
 
   protected:
@@ -118,6 +122,7 @@ class EDuplicateCommand : public ECommand {
     const std::vector<std::string>& Destinations() const { return destinations_; }
     const std::vector<std::string>& Sources() const { return sources_; }
     const ETransferJournal& Journal() const { return journal_; }
+    void Record(CommandRecord& record) const override;
 
   protected:
     bool DoIt() override;

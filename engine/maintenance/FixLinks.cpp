@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/maintenance/FixLinks.h"
 
+#include "engine/commands/CommandRecord.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -357,6 +359,11 @@ std::vector<Splice> ESiteFixRedirectsCommand::SplicesFor(EHtmlNode& page,
     page.ClearTags();
     page.ClearUrls();
     return splices;
+}
+
+void EPageLinksCommand::Record(CommandRecord& record) const {
+    record.pages = changes_;
+    record.problems = problems_;
 }
 
 }  // namespace tw

@@ -26,6 +26,7 @@ class EPageLinksCommand : public ECommand {
   public:
     std::vector<std::string> RewrittenFiles() const override;
     void Restamp(const std::string& path, const FileStamp& stamp) override;
+    void Record(CommandRecord& record) const override;
 
     // The pages the last run rewrote, and those it could not ("PAGE: why").
     const std::vector<PageChange>& Changes() const { return changes_; }

@@ -2,6 +2,7 @@
 #include "engine/maintenance/RedirectingCommand.h"
 
 #include "core/log/Log.h"
+#include "engine/commands/CommandRecord.h"
 #include "engine/commands/SiteCommands.h"
 #include "engine/model/SiteRegistry.h"
 
@@ -75,6 +76,27 @@ void ERedirectingCommand::Restamp(const std::string& path, const FileStamp& stam
     move_->Restamp(path, stamp);
     for (RedirectsLeft::Appended& added : left_.appended)
         if (added.path == path) added.stamp = stamp;
+}
+
+void ERedirectingCommand::Record(CommandRecord& record) const {
+    move_->Record(record);
+    if (record.done.empty()) return;
+    // The redirects are part of the command: an undo takes the files it made and the rules
+    // it appended away with the move, a redo leaves them again.
+    for (const std::string& path : left_.made) record.steps.NoteMade(path);
+    for (const RedirectsLeft::Appended& added : left_.appended)
+        record.pages.push_back({added.path, {added.undo}, 0, added.stamp, added.after});
+    record.redirects = RedirectFormatName(format_);
+    if (!left_.problem.empty()) record.problems.push_back(left_.problem);
+    if (left_.rules > 0) {
+        const std::string count = std::to_string(left_.rules);
+        record.notes.push_back(
+            format_ == RedirectFormat::Stub
+                ? "left " + count + (left_.rules == 1 ? " redirect page" : " redirect pages") +
+                      " at the old places"
+                : "left " + count + (left_.rules == 1 ? " redirect" : " redirects") + " in " +
+                      std::string(RedirectFile(format_)));
+    }
 }
 
 }  // namespace tw

@@ -1,0 +1,311 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "engine/commands/SiteHistory.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+#include "core/log/Log.h"
+#include "core/platform/WholeFile.h"
+#include "core/strings/PathText.h"
+#include "core/strings/Strings.h"
+#include "engine/commands/Command.h"
+#include "engine/commands/CommandReader.h"
+#include "engine/commands/LinkUpdate.h"
+#include "engine/commands/Recovery.h"
+#include "engine/commands/RewritePass.h"
+#include "engine/commands/WriteAhead.h"
+#include "engine/maintenance/Relink.h"
+#include "engine/model/SiteRegistry.h"
+
+namespace tw {
+namespace {
+
+HistoryOutcome& Refuse(HistoryOutcome& out, std::string why,
+                       HistoryOutcome::Status status = HistoryOutcome::Status::Refused) {
+    out.status = status;
+    out.why = std::move(why);
+    return out;
+}
+
+HistoryOutcome& WriteFailed(HistoryOutcome& out, std::string why) {
+    return Refuse(out, std::move(why), HistoryOutcome::Status::Failed);
+}
+
+std::string NoRecordText() {
+    return "nothing was changed: the command's record could not be written in " +
+           EWriteAhead::Folder() + " (" + std::strerror(errno) + ")";
+}
+
+// Why an undo was refused, as the check that refused it logged it.
+std::string RefusalText() {
+    std::string why = ELog::Instance().ErrorText();
+    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+    return why.empty() ? "nothing was undone" : why + "\nnothing was undone";
+}
+
+std::string Folded(const std::string& path) {
+    return path.empty() ? std::string() : std::string(StripTrailingSep(RealPath(path)));
+}
+
+// The tracked site that holds what the command acted on.
+EAppSite* SiteOfRecord(const CommandRecord& record) {
+    std::string item;
+    if (!record.done.empty())
+        item = record.done.front().from;
+    else if (!record.pages.empty())
+        item = record.pages.front().path;
+    return item.empty() ? nullptr : ESiteRegistry::Instance().FindTrackedSite(item);
+}
+
+}  // namespace
+
+bool ESiteHistory::Pending(HistoryOutcome& out) {
+    const std::vector<PendingCommand> pending = FindPendingCommands();
+    if (pending.empty()) return false;
+    Refuse(out, "an interrupted command left its work half done (" +
+                    CommandNameOf(pending.front().command) + ", started " +
+                    pending.front().started +
+                    "): it must be rolled back first (tidewright recover); nothing was done");
+    return true;
+}
+
+bool ESiteHistory::Execute(ECommand& command, EAppSite* site, HistoryOutcome& out) {
+    // The broken links of the sites before the command, so that the links it breaks are told.
+    std::vector<EBrokenLinksWatch> watches;
+    if (site) {
+        watches.emplace_back(*site);
+    } else {
+        for (const auto& known : ESiteRegistry::Instance().Sites())
+            if (known->IsTracking() && known->GetLoadState() == LoadState::Loaded)
+                watches.emplace_back(*known);
+    }
+    out.ok = command.Execute();
+    if (command.ReversedItself()) {
+        out.status = HistoryOutcome::Status::Reversed;
+        // A cancel leaves no error; a write that failed (a full disk) says which.
+        if (ELog::Instance().HasErrors())
+            out.why = "a write failed, so the command was reversed; nothing was changed:\n" +
+                      ELog::Instance().ErrorText();
+        return false;
+    }
+    for (const EBrokenLinksWatch& watch : watches)
+        for (BrokenLink& link : watch.NewlyBroken()) out.broken.push_back(std::move(link));
+    command.Record(out.record);
+    out.ok = out.ok && !ELog::Instance().HasErrors();
+    return true;
+}
+
+void ESiteHistory::Unrecorded(ECommand& command, HistoryOutcome& out, const std::string& why) {
+    // Without its entry the command could never be undone: it is reversed instead.
+    if (command.IsUndoable() && command.Unexecute()) {
+        out.status = HistoryOutcome::Status::Reversed;
+        out.why = "the undo journal " + journal_.Path() + " could not be written (" + why +
+                  "), so the command was reversed: nothing was changed";
+        return;
+    }
+    out.ok = false;
+    out.record.problems.push_back("the undo journal " + journal_.Path() +
+                                  " could not be written (" + why +
+                                  "): undo will not know this command");
+}
+
+HistoryOutcome ESiteHistory::Run(std::unique_ptr<ECommand> command, EAppSite* site) {
+    HistoryOutcome out;
+    if (!command) return Refuse(out, "no command");
+    out.name = command->GetName();
+    ELog::Instance().ClearErrors();
+    if (Pending(out)) return out;
+    // What the command is about to do is on the disk before it does it, so that a crash
+    // midway can be rolled back.
+    EWriteAhead::Scope record(command->Serialize());
+    if (!record.Ok()) return WriteFailed(out, NoRecordText());
+    // The site as the command found it: a redo opens it so (a renamed home page is back).
+    JournalEntry entry;
+    if (site) {
+        entry.site = site->GetDirectory();
+        entry.homePage = site->GetHomePage();
+        entry.server = site->GetServer();
+    }
+    try {
+        if (!Execute(*command, site, out)) return out;
+    } catch (const std::bad_alloc&) {
+        // The write-ahead record stays: the next start rolls back what was half done.
+        return Refuse(out, std::string(LoadString(138)));
+    }
+    if (!site) {
+        if (EAppSite* holder = SiteOfRecord(out.record)) {
+            entry.site = holder->GetDirectory();
+            entry.homePage = holder->GetHomePage();
+            entry.server = holder->GetServer();
+            site = holder;
+        }
+    }
+    if (site) RememberSiteFiles(*site);
+    if (out.record.Empty() || !command->IsUndoable()) return out;
+    entry.command = command->Serialize();
+    entry.time = std::time(nullptr);
+    entry.origin = origin_;
+    entry.redirects = out.record.redirects;
+    entry.steps = out.record.steps.Save();
+    for (const PageChange& page : out.record.pages)
+        entry.pages.push_back({page.path, page.stamp, page.undo, page.after});
+    if (!journal_.Add(std::move(entry))) Unrecorded(*command, out, std::strerror(errno));
+    return out;
+}
+
+const JournalEntry* ESiteHistory::NextEntry(const std::vector<JournalEntry>& entries, bool undo,
+                                            const std::string& folder) {
+    const std::string real = Folded(folder);
+    const auto mine = [&](const JournalEntry& e) {
+        return e.undone != undo && Folded(e.site) == real;
+    };
+    if (undo) {
+        auto it = std::find_if(entries.rbegin(), entries.rend(), mine);
+        return it == entries.rend() ? nullptr : &*it;
+    }
+    auto it = std::find_if(entries.begin(), entries.end(), mine);
+    return it == entries.end() ? nullptr : &*it;
+}
+
+HistoryOutcome ESiteHistory::Undo(const std::string& folder, const SiteOpener& open) {
+    HistoryOutcome out;
+    ELog::Instance().ClearErrors();
+    const EFileLock lock = ECommandJournal::Lock();
+    std::vector<JournalEntry> entries;
+    if (!journal_.Read(entries)) return Refuse(out, "the journal cannot be read");
+    const JournalEntry* next = NextEntry(entries, true, folder);
+    if (!next)
+        return Refuse(out, "nothing to undo in " + (folder.empty() ? "this window" : folder));
+    JournalEntry& entry = entries[static_cast<std::size_t>(next - entries.data())];
+    out.name = CommandNameOf(entry.command);
+    if (entry.damaged)
+        return Refuse(out, "the journal's entry for " + out.name + " in " + journal_.Path() +
+                               " is damaged (cut short or changed since it was written): "
+                               "nothing was undone");
+    if (Pending(out)) return out;
+    ETransferJournal steps;
+    if (!steps.Load(entry.steps)) return Refuse(out, "the journal cannot be read");
+    if (const std::unique_ptr<ECommand> command = CommandFromEntry(entry, nullptr);
+        command && !command->MayUndoFromRecord(steps))
+        return Refuse(out, RefusalText());
+    if (!steps.CanReverse()) return Refuse(out, RefusalText());
+    EWriteAhead::Scope record("(Undo)\t" + entry.command);
+    if (!record.Ok()) return WriteFailed(out, NoRecordText());
+    bool ok = true;
+    EPageWriter writer;
+    // Each page is read once: its content decides whether it is as the command left it (an
+    // edit that keeps size and time is still an edit; entries of older journals have only the
+    // stamp), and is what its old bytes are spliced into. One that is not stops the undo
+    // before anything changed (the writer drops what it staged).
+    std::string content;
+    for (const JournalEntry::Page& page : entry.pages) {
+        content.clear();
+        const bool read = ReadWholeFile(page.path, content);
+        if (!read || (page.after == ContentCheck{} ? !StampOf(page.path).SameAs(page.stamp)
+                                                   : ContentCheck::Of(content) != page.after))
+            return Refuse(out, page.path + " changed since the command: nothing was undone");
+        if (!writer.Stage(page.path, content, page.undo)) ok = false;
+        out.changed.push_back(page.path);
+    }
+    // Links written since the command to what it moved are pointed back (the site is read for
+    // them), once the command's own pages are known to be as it left them.
+    const std::vector<MovedPath> moves = steps.Moves();
+    if (!moves.empty() && !writer.WriteFailed() && !entry.site.empty()) {
+        std::string problem;
+        std::vector<std::string> restored;
+        for (const JournalEntry::Page& page : entry.pages) restored.push_back(page.path);
+        if (EAppSite* site = open(entry, FollowedPath(entry.homePage, moves), problem)) {
+            const RewriteOutcome back = PointLinksBack(*site, moves, restored);
+            if (!back.Finished())
+                return back.cancelled ? Refuse(out, "cancelled: nothing was undone")
+                                      : WriteFailed(out, "a write failed; nothing was undone:\n" +
+                                                             ELog::Instance().ErrorText());
+            for (const PageChange& change : back.changes) {
+                out.pointedBack.emplace_back(change.path, change.links);
+                out.changed.push_back(change.path);
+            }
+        } else if (problem != "cancelled") {
+            out.record.problems.push_back("links written since the command were not looked at (" +
+                                          problem + ")");
+        }
+    }
+    // A page that cannot be written (a full disk) stops the undo before anything changed.
+    std::vector<std::string> notReplaced;
+    if (!writer.WriteFailed()) notReplaced = writer.Commit();
+    if (!notReplaced.empty()) ok = false;
+    if (writer.WriteFailed())
+        return WriteFailed(out,
+                           "a write failed; nothing was undone:\n" + ELog::Instance().ErrorText());
+    std::vector<std::string> restored;  // where the pages will be once the items are back
+    for (const JournalEntry::Page& page : entry.pages) {
+        steps.Restamp(page.path);
+        restored.push_back(steps.Origin(page.path));
+    }
+    for (const std::string& link : steps.RelinkedLinks()) restored.push_back(link);
+    for (std::string& path : steps.Paths()) out.changed.push_back(std::move(path));
+    ok = steps.Reverse() && ok;
+    entry.undone = true;
+    // The pages given back are as the commands before left them: their stamps are taken anew.
+    ECommandJournal::Restamp(entries, restored);
+    if (!journal_.Write(entries)) {
+        ok = false;
+        out.record.problems.push_back("the undo journal " + journal_.Path() +
+                                      " could not be written (" + std::strerror(errno) + ")");
+    }
+    out.ok = ok;
+    return out;
+}
+
+HistoryOutcome ESiteHistory::Redo(const std::string& folder, const SiteOpener& open) {
+    HistoryOutcome out;
+    ELog::Instance().ClearErrors();
+    const EFileLock lock = ECommandJournal::Lock();
+    std::vector<JournalEntry> entries;
+    if (!journal_.Read(entries)) return Refuse(out, "the journal cannot be read");
+    const JournalEntry* next = NextEntry(entries, false, folder);
+    if (!next)
+        return Refuse(out, "nothing to redo in " + (folder.empty() ? "this window" : folder));
+    JournalEntry& entry = entries[static_cast<std::size_t>(next - entries.data())];
+    out.name = CommandNameOf(entry.command);
+    if (entry.damaged)
+        return Refuse(out, "the journal's entry for " + out.name + " in " + journal_.Path() +
+                               " is damaged (cut short or changed since it was written): "
+                               "nothing was done again");
+    if (Pending(out)) return out;
+    std::string problem;
+    EAppSite* site = nullptr;
+    if (!entry.site.empty()) {
+        site = open(entry, entry.homePage, problem);
+        if (!site) return Refuse(out, problem);
+    }
+    std::unique_ptr<ECommand> command = CommandFromEntry(entry, site);
+    if (!command) return Refuse(out, "the journal cannot be read");
+    EWriteAhead::Scope record(command->Serialize());
+    if (!record.Ok()) return WriteFailed(out, NoRecordText());
+    if (!Execute(*command, site, out)) return out;
+    if (out.record.Empty()) return Refuse(out, "nothing could be done again");
+    if (site) RememberSiteFiles(*site);
+    JournalEntry again;
+    again.command = command->Serialize();
+    again.site = entry.site;
+    again.homePage = entry.homePage;
+    again.server = entry.server;
+    again.time = std::time(nullptr);
+    again.origin = origin_;
+    again.redirects = out.record.redirects;
+    again.steps = out.record.steps.Save();
+    for (const PageChange& page : out.record.pages)
+        again.pages.push_back({page.path, page.stamp, page.undo, page.after});
+    const JournalEntry undone = std::exchange(entry, std::move(again));
+    if (!journal_.Write(entries)) {
+        // The journal would still call the command undone.
+        entry = undone;
+        Unrecorded(*command, out, std::strerror(errno));
+    }
+    return out;
+}
+
+}  // namespace tw
