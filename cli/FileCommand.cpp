@@ -503,7 +503,7 @@ int RunJournaled(const std::string& verb, const std::string& format, EAppSite& s
     if (redirects)
         command = std::make_unique<ERedirectingCommand>(std::move(command), &site, *redirects);
     ESiteHistory history(kOrigin);
-    const HistoryOutcome outcome = history.Run(std::move(command), &site);
+    const HistoryOutcome outcome = history.Run(*command, &site);
     if (!outcome.Done()) return Status(o, outcome);
     Print(o, &site, outcome);
     if (std::fflush(stdout) != 0) return kUsage;

@@ -15,7 +15,6 @@
 #include "engine/commands/WriteAhead.h"
 
 namespace tw {
-ECommandJournal::ECommandJournal() : path_(DefaultPath()) {}
 
 std::string ECommandJournal::DefaultPath() {
     return ProgramSubfolder("Config") + "journal.txt";
@@ -43,7 +42,7 @@ std::string ChecksumOf(std::string_view lines) {
 bool ECommandJournal::Read(std::vector<JournalEntry>& entries) const {
     entries.clear();
     std::string text;
-    if (!ReadWholeFile(path_, text)) return !StampOf(path_).exists;
+    if (!ReadWholeFile(Path(), text)) return !StampOf(Path()).exists;
     std::istringstream in(text);
     std::string line;
     JournalEntry* entry = nullptr;
@@ -143,7 +142,8 @@ bool ECommandJournal::Write(const std::vector<JournalEntry>& entries) const {
     }
     // Beside the journal, flushed, then renamed over it: the old or the new, never half. A
     // command in progress keeps the old one until it is complete.
-    return EWriteAhead::Instance().KeepOld(path_) && WriteFileAtomically(path_, text, 0600);
+    const std::string path = Path();
+    return EWriteAhead::Instance().KeepOld(path) && WriteFileAtomically(path, text, 0600);
 }
 
 bool ECommandJournal::Add(JournalEntry entry) const {

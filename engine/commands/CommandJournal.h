@@ -44,10 +44,10 @@ class ECommandJournal {
   public:
     static constexpr std::size_t kKeep = 50;  // the newest entries kept
 
-    // The journal in the program's Config folder.
-    ECommandJournal();
+    // The journal in the program's Config folder, wherever that is when the journal is used.
+    ECommandJournal() = default;
     explicit ECommandJournal(std::string path) : path_(std::move(path)) {}
-    const std::string& Path() const { return path_; }
+    std::string Path() const { return path_.empty() ? DefaultPath() : path_; }
     // Where the journal of the Config folder is.
     static std::string DefaultPath();
 

@@ -25,7 +25,7 @@ struct CommandRecord {
     std::vector<std::string> notes;     // further lines for people ("left 3 redirects in ...")
 
     // Whether the run changed anything the journal must know.
-    bool Empty() const { return done.empty() && pages.empty(); }
+    bool Empty() const { return done.empty() && pages.empty() && steps.Empty(); }
 };
 
 }  // namespace tw

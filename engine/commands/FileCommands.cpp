@@ -306,6 +306,13 @@ bool ETrashCommand::MayUndoFromRecord(const ETransferJournal& steps) const {
     return false;
 }
 
+void ERenameCommand::Record(CommandRecord& record) const {
+    record.word = "renamed";
+    if (!undoable) return;
+    record.done.push_back({old_, new_});
+    record.steps.NoteMoved(old_, new_);
+}
+
 void EShortcutCommand::Record(CommandRecord& record) const {
     record.word = "linked";
     for (const std::string& link : created_) {

@@ -73,6 +73,7 @@ class ERenameCommand : public ECommand {
     std::string GetClassName() const override { return "ERenameCommand"; }
     const std::string& OldPath() const { return old_; }
     const std::string& NewPath() const { return new_; }
+    void Record(CommandRecord& record) const override;
 
   protected:
     bool DoIt() override;

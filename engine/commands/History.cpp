@@ -2,23 +2,26 @@
 #include "engine/commands/History.h"
 
 #include <algorithm>
-#include <new>
+#include <map>
 
 #include "core/log/Log.h"
 #include "core/settings/SettingsStore.h"
+#include "core/strings/PathText.h"
 #include "core/strings/Strings.h"
-#include "engine/commands/BrokenSince.h"
+#include "engine/commands/CommandReader.h"
 #include "engine/commands/SiteLock.h"
-#include "engine/commands/WriteAhead.h"
+#include "engine/maintenance/TakeIn.h"
 #include "engine/model/Changes.h"
+#include "engine/model/Iterators.h"
+#include "engine/model/Site.h"
 #include "engine/model/SiteRegistry.h"
 #include "engine/services/UiServices.h"
 
 namespace tw {
 namespace {
 
-constexpr int kSuccess = 31020, kFailed = 31021, kUndoText = 31022, kRedoText = 31023,
-              kLowMemory = 138, kNoRecord = 31059;
+constexpr int kSuccess = 31020, kFailed = 31021, kUndoText = 31022, kRedoText = 31023;
+constexpr const char* kOrigin = "window";
 
 // The wait cursor for the lifetime of the object.
 struct Busy {
@@ -47,26 +50,115 @@ bool LockKnownSites(std::vector<EFileLock>& locks) {
     return false;
 }
 
-std::string MenuText(int templateId, const ECommand* top) {
+std::string MenuText(int templateId, const JournalEntry* next) {
     std::string text(LoadString(templateId));
-    if (top) return FormatMessage(text, {top->GetName()});
+    if (next) return FormatMessage(text, {CommandNameOf(next->command)});
     std::erase_if(text, [](char c) { return c == '%' || c == '1'; });
     return text;
 }
 
+std::string Folded(const std::string& path) {
+    return std::string(StripTrailingSep(RealPath(path)));
+}
+
+// The window's loaded site at the entry's folder: an undo points back the links written
+// since the command in it.
+EAppSite* LoadedSite(const JournalEntry& entry, const std::string& /*home*/, std::string& problem) {
+    const std::string folder = Folded(entry.site);
+    for (const auto& site : ESiteRegistry::Instance().Sites())
+        if (site->IsTracking() && site->GetLoadState() == LoadState::Loaded &&
+            Folded(site->GetDirectory()) == folder)
+            return site.get();
+    problem = "the site " + entry.site + " is not loaded";
+    return nullptr;
+}
+
+// The items an undo moved back, moved back in the loaded site too, so that their nodes (and
+// what the views show of them) stay; the pages that link to them are read again.
+void MoveNodesBack(EAppSite& site, const std::vector<MovedPath>& movedBack,
+                   std::vector<FolderChange>& changes) {
+    EChanges& announce = EChanges::Instance();
+    for (const MovedPath& move : movedBack) {
+        ENode* node = site.FindExactNode(move.from);
+        if (!node || !site.Contains(move.to) || site.FindExactNode(move.to)) continue;
+        std::vector<ENode*> below = NodesBelow(node);
+        for (ENode* n : below)
+            for (ENode* page : site.backLinks.PagesOf(n))
+                changes.push_back({FolderChange::Written, page->GetPath(), {}, false});
+        if (!site.MoveNode(node, move.to)) continue;
+        announce.Renamed(move.from, move.to);
+        announce.FolderChanged(PathDirectory(move.from));
+        announce.FolderChanged(PathDirectory(move.to));
+        // Links that waited, broken, for the name it has again lead to it.
+        for (ENode* n : below)
+            for (ENode* page : site.ResolveWaitingLinks(n))
+                changes.push_back({FolderChange::Written, page->GetPath(), {}, false});
+    }
+}
+
+// What an undo changed on the disk, taken into the loaded sites (no load) and shown.
+void TakeIn(const HistoryOutcome& out) {
+    std::map<EAppSite*, std::vector<FolderChange>> bySite;
+    EChanges& announce = EChanges::Instance();
+    const auto loadedSiteOf = [](const std::string& path) -> EAppSite* {
+        EAppSite* site = ESiteRegistry::Instance().FindTrackedSite(path);
+        return site && site->GetLoadState() == LoadState::Loaded ? site : nullptr;
+    };
+    for (const MovedPath& move : out.movedBack)
+        if (EAppSite* site = loadedSiteOf(move.from)) MoveNodesBack(*site, {move}, bySite[site]);
+    for (const std::string& path : out.changed) {
+        if (EAppSite* site = loadedSiteOf(path)) {
+            bySite[site].push_back({FolderChange::Written, path, {}, false});
+            continue;
+        }
+        // An item in no site: its folder is shown again.
+        if (PathExists(path))
+            announce.Added(path);
+        else
+            announce.Removed(path);
+        announce.FolderChanged(PathDirectory(path));
+    }
+    for (auto& [site, changes] : bySite)
+        if (!TakeInChanges(*site, changes, changes.size()).taken) announce.Everything();
+}
+
 }  // namespace
 
-ECommandHistory::~ECommandHistory() {
-    Clear();
+ECommandHistory::ECommandHistory(ECommandJournal journal) : history_(kOrigin, std::move(journal)) {}
+
+const std::vector<JournalEntry>& ECommandHistory::Read() const {
+    const FileStamp now = StampOf(history_.Journal().Path());
+    if (readOnce_ && now.SameAs(read_) && now.exists == read_.exists) return entries_;
+    if (!history_.Journal().Read(entries_)) entries_.clear();
+    read_ = now;
+    readOnce_ = true;
+    return entries_;
 }
 
-void ECommandHistory::DropAll(std::vector<std::unique_ptr<ECommand>>& stack) {
-    while (!stack.empty()) stack.pop_back();  // top down
+bool ECommandHistory::Mine(const JournalEntry& entry) {
+    if (entry.site.empty()) return true;
+    const std::string folder = Folded(entry.site);
+    for (const auto& site : ESiteRegistry::Instance().Sites())
+        if (site->IsTracking() && Folded(site->GetDirectory()) == folder) return true;
+    return false;
 }
 
-void ECommandHistory::Clear() {
-    DropAll(undo_);
-    DropAll(redo_);
+const JournalEntry* ECommandHistory::Next(bool undo) const {
+    const std::vector<JournalEntry>& entries = Read();
+    const auto next = [&](const JournalEntry& e) { return e.undone != undo && Mine(e); };
+    if (undo) {
+        auto it = std::find_if(entries.rbegin(), entries.rend(), next);
+        return it == entries.rend() ? nullptr : &*it;
+    }
+    auto it = std::find_if(entries.begin(), entries.end(), next);
+    return it == entries.end() ? nullptr : &*it;
+}
+
+std::vector<const JournalEntry*> ECommandHistory::Entries() const {
+    std::vector<const JournalEntry*> mine;
+    for (const JournalEntry& entry : Read())
+        if (Mine(entry)) mine.push_back(&entry);
+    return mine;
 }
 
 bool ECommandHistory::ExecuteCommand(std::unique_ptr<ECommand> command) {
@@ -75,41 +167,21 @@ bool ECommandHistory::ExecuteCommand(std::unique_ptr<ECommand> command) {
     std::vector<EFileLock> locks;
     if (!LockKnownSites(locks)) return false;
     EChanges::Batch batch;
+    last_ = std::move(command);
+    const HistoryOutcome out = history_.Run(*last_);
+    EUiServices& ui = EUiServices::Instance();
     ELog& log = ELog::Instance();
-    log.ClearErrors();
-    // The broken links of every loaded site, so that the links the command breaks are told.
-    std::vector<EBrokenLinksWatch> watches;
-    for (const auto& site : ESiteRegistry::Instance().Sites())
-        if (site->IsTracking() && site->GetLoadState() == LoadState::Loaded)
-            watches.emplace_back(*site);
-    bool ok = false;
-    try {
-        // What the command is about to do is on the disk before it does it, so that a crash
-        // midway can be rolled back at the next start.
-        EWriteAhead::Scope record(command->Serialize());
-        if (!record.Ok()) {
-            EUiServices::Instance().MessageBox(LoadString(kNoRecord));
-            return false;
-        }
-        ok = command->Execute();
-    } catch (const std::bad_alloc&) {
-        EUiServices::Instance().MessageBox(LoadString(kLowMemory));
+    if (out.status == HistoryOutcome::Status::Refused ||
+        out.status == HistoryOutcome::Status::Failed) {
+        ui.ShowStatusMessage(std::string(LoadString(kFailed)) + out.name, true);
+        ui.MessageBox(out.why);
         EChanges::Instance().Everything();
         return false;
     }
-    const std::string name = command->GetName();
-    // A command that undid itself after a cancel leaves nothing to undo.
-    if (command->IsUndoable() && !command->ReversedItself()) {
-        undo_.push_back(std::move(command));
-        DropAll(redo_);
-    }
     // A command that did not do all it was asked is reported as failed, logged errors or not.
-    const bool failed = !ok || log.HasErrors();
-    EUiServices& ui = EUiServices::Instance();
-    std::vector<BrokenLink> broken;
-    for (const EBrokenLinksWatch& watch : watches)
-        for (BrokenLink& link : watch.NewlyBroken()) broken.push_back(std::move(link));
-    std::string status = std::string(LoadString(failed ? kFailed : kSuccess)) + name;
+    const bool failed = !out.ok || out.status == HistoryOutcome::Status::Reversed;
+    std::string status = std::string(LoadString(failed ? kFailed : kSuccess)) + out.name;
+    const std::vector<BrokenLink>& broken = out.broken;
     if (!broken.empty()) {
         // Said where the user looks, every one in the log: links the command could not keep.
         status += " — it broke " + std::to_string(broken.size()) +
@@ -126,92 +198,69 @@ bool ECommandHistory::ExecuteCommand(std::unique_ptr<ECommand> command) {
             bool dontWarnAgain = false;
             ui.WarnFileErrors(log.ErrorText(), &dontWarnAgain);
             if (dontWarnAgain) settings.WriteBool("1WarnOnFileError", false);
+        } else if (!out.why.empty()) {
+            ui.MessageBox(out.why);
         }
         EChanges::Instance().Everything();
     }
-    return ok;
+    return out.ok && out.status == HistoryOutcome::Status::Done;
 }
 
 bool ECommandHistory::Undo() {
-    if (undo_.empty()) return true;
+    const JournalEntry* next = Next(true);
+    if (!next) return true;
+    const std::string folder = next->site;
     Busy busy;
     std::vector<EFileLock> locks;
     if (!LockKnownSites(locks)) return false;
     EChanges::Batch batch;
-    ELog::Instance().ClearErrors();
-    bool ok = false;
-    const std::vector<std::string> rewritten = undo_.back()->RewrittenFiles();
-    try {
-        EWriteAhead::Scope record("(Undo)\t" + undo_.back()->Serialize());
-        if (!record.Ok()) {
-            EUiServices::Instance().MessageBox(LoadString(kNoRecord));
-            return false;
-        }
-        ok = undo_.back()->Unexecute();
-    } catch (const std::bad_alloc&) {
-        EUiServices::Instance().MessageBox(LoadString(kLowMemory));
-        EChanges::Instance().Everything();
-        return false;  // the command stays where it was
-    }
-    if (!ok) {
+    const HistoryOutcome out = history_.Undo(folder, LoadedSite);
+    if (!out.Done()) {
         // Refused or stopped: the command stays where it was, to be undone once the user has
         // seen why (a page changed since, an item no longer in the trash).
-        ReportFailure("Undo failed: " + undo_.back()->GetName());
+        ReportFailure("Undo failed: " + out.name, out.why);
         return false;
     }
-    redo_.push_back(std::move(undo_.back()));
-    undo_.pop_back();
-    // Newest first, each earlier command knows a file by the name it had then.
-    for (std::string path : rewritten) {
-        const FileStamp stamp = StampOf(path);
-        for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) {
-            (*it)->Restamp(path, stamp);
-            path = (*it)->OriginOf(path);
-        }
+    TakeIn(out);
+    if (!out.ok) {
+        ReportFailure("Undo failed: " + out.name, "");
+        return false;
     }
-    EUiServices::Instance().ShowStatusMessage("Undone: " + redo_.back()->GetName(), false);
+    EUiServices::Instance().ShowStatusMessage("Undone: " + out.name, false);
     return true;
 }
 
 bool ECommandHistory::Redo() {
-    if (redo_.empty()) return true;
+    const JournalEntry* next = Next(false);
+    if (!next) return true;
+    const std::string folder = next->site;
     Busy busy;
     std::vector<EFileLock> locks;
     if (!LockKnownSites(locks)) return false;
     EChanges::Batch batch;
-    EWriteAhead::Scope record(redo_.back()->Serialize());
-    if (!record.Ok()) {
-        EUiServices::Instance().MessageBox(LoadString(kNoRecord));
+    const HistoryOutcome out = history_.Redo(folder, LoadedSite);
+    if (!out.Done() || !out.ok) {
+        ReportFailure("Redo failed: " + out.name, out.why);
         return false;
     }
-    ELog::Instance().ClearErrors();
-    const bool ok = redo_.back()->Execute();
-    const std::string name = redo_.back()->GetName();
-    if (redo_.back()->IsUndoable() && !redo_.back()->ReversedItself()) {
-        undo_.push_back(std::move(redo_.back()));
-        redo_.pop_back();
-    }
-    if (!ok || ELog::Instance().HasErrors())
-        ReportFailure("Redo failed: " + name);
-    else
-        EUiServices::Instance().ShowStatusMessage("Redone: " + name, false);
-    return ok;
+    EUiServices::Instance().ShowStatusMessage("Redone: " + out.name, false);
+    return true;
 }
 
-void ECommandHistory::ReportFailure(const std::string& what) {
+void ECommandHistory::ReportFailure(const std::string& what, const std::string& why) {
     EUiServices& ui = EUiServices::Instance();
     ui.ShowStatusMessage(what, true);
-    const std::string errors = ELog::Instance().ErrorText();
+    std::string errors = why.empty() ? ELog::Instance().ErrorText() : why;
     ui.MessageBox(errors.empty() ? what : what + "\n\n" + errors);
     EChanges::Instance().Everything();
 }
 
 std::string ECommandHistory::UndoMenuText() const {
-    return MenuText(kUndoText, NextUndo());
+    return MenuText(kUndoText, Next(true));
 }
 
 std::string ECommandHistory::RedoMenuText() const {
-    return MenuText(kRedoText, NextRedo());
+    return MenuText(kRedoText, Next(false));
 }
 
 }  // namespace tw

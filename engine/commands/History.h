@@ -1,44 +1,62 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
-// The command history: it runs each command, keeps the ones that can be undone, and offers
-// Undo and Redo. Every run and every undo is one batch of changes for the views (Changes.h)
-// and one line in the application log; the outcome goes to the status line.
+// The window's history: the sites' journal (SiteHistory.h), shown as one Undo and one Redo.
+// Every command the window runs is recorded there, so that it can be undone after a restart
+// or from the command line, and a command the command line ran can be undone here. The next
+// undo is the newest command not undone of the window's sites (the tracked sites, and items
+// in no site, which only the window works on); the next redo, the oldest undone one. An undo
+// changes the disk from the journal, then takes the change into the loaded site. Every run,
+// undo and redo holds the locks of the window's sites, is one batch of changes for the
+// views (Changes.h) and one line in the application log; the outcome goes to the status line.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/platform/FileUtils.h"
 #include "engine/commands/Command.h"
+#include "engine/commands/SiteHistory.h"
 
 namespace tw {
 
 class ECommandHistory {
   public:
-    ECommandHistory() = default;
-    ~ECommandHistory();
+    // `journal`: the journal's file (the Config folder's by default).
+    explicit ECommandHistory(ECommandJournal journal = {});
     ECommandHistory(const ECommandHistory&) = delete;
     ECommandHistory& operator=(const ECommandHistory&) = delete;
 
-    // Runs a new command; it is kept when it left something to undo.
+    // Runs a new command, and records it in the journal when it left something to undo.
     bool ExecuteCommand(std::unique_ptr<ECommand> command);
     bool Undo();
     bool Redo();
-    bool CanUndo() const { return !undo_.empty(); }
-    bool CanRedo() const { return !redo_.empty(); }
+    bool CanUndo() const { return Next(true) != nullptr; }
+    bool CanRedo() const { return Next(false) != nullptr; }
     // "&Undo NAME\tCtrl+Z" / "&Redo NAME\tCtrl+Y"; "&Undo \tCtrl+Z" when there is none.
     std::string UndoMenuText() const;
     std::string RedoMenuText() const;
-    const ECommand* NextUndo() const { return undo_.empty() ? nullptr : undo_.back().get(); }
-    const ECommand* NextRedo() const { return redo_.empty() ? nullptr : redo_.back().get(); }
-    void Clear();
+    // The entries the next undo and redo take (null: none), and every entry of the window's
+    // sites, oldest first, for a list of the history.
+    const JournalEntry* Next(bool undo) const;
+    std::vector<const JournalEntry*> Entries() const;
+    // The last command run, kept until the next one, so that its caller may read what it did.
+    const ECommand* LastCommand() const { return last_.get(); }
+    void Clear() { last_.reset(); }
 
   private:
-    static void DropAll(std::vector<std::unique_ptr<ECommand>>& stack);
+    // The journal as it is on the disk now: read again only when its file changed.
+    const std::vector<JournalEntry>& Read() const;
+    // Whether the entry is of a site this window works on (a tracked site, or no site).
+    static bool Mine(const JournalEntry& entry);
     // An undo or redo that failed: the status line and a message say so, with the errors.
-    static void ReportFailure(const std::string& what);
+    static void ReportFailure(const std::string& what, const std::string& why);
 
-    std::vector<std::unique_ptr<ECommand>> undo_;
-    std::vector<std::unique_ptr<ECommand>> redo_;
+    ESiteHistory history_;
+    std::unique_ptr<ECommand> last_;
+    mutable std::vector<JournalEntry> entries_;
+    mutable FileStamp read_;  // the journal's stamp when it was read
+    mutable bool readOnce_ = false;
 };
 
 }  // namespace tw

@@ -127,12 +127,8 @@ void RecordUpdate(const ELinkUpdate* update, CommandRecord& record) {
 }
 
 void ESiteRenameCommand::Record(CommandRecord& record) const {
-    record.word = "renamed";
-    if (undoable) {
-        record.done.push_back({old_, new_});
-        record.steps.NoteMoved(old_, new_);
-        record.steps.Append(relinks_);
-    }
+    ERenameCommand::Record(record);
+    if (undoable) record.steps.Append(relinks_);
     RecordUpdate(LinkUpdate(), record);
 }
 

@@ -112,15 +112,14 @@ void ESiteHistory::Unrecorded(ECommand& command, HistoryOutcome& out, const std:
                                   "): undo will not know this command");
 }
 
-HistoryOutcome ESiteHistory::Run(std::unique_ptr<ECommand> command, EAppSite* site) {
+HistoryOutcome ESiteHistory::Run(ECommand& command, EAppSite* site) {
     HistoryOutcome out;
-    if (!command) return Refuse(out, "no command");
-    out.name = command->GetName();
+    out.name = command.GetName();
     ELog::Instance().ClearErrors();
     if (Pending(out)) return out;
     // What the command is about to do is on the disk before it does it, so that a crash
     // midway can be rolled back.
-    EWriteAhead::Scope record(command->Serialize());
+    EWriteAhead::Scope record(command.Serialize());
     if (!record.Ok()) return WriteFailed(out, NoRecordText());
     // The site as the command found it: a redo opens it so (a renamed home page is back).
     JournalEntry entry;
@@ -130,7 +129,7 @@ HistoryOutcome ESiteHistory::Run(std::unique_ptr<ECommand> command, EAppSite* si
         entry.server = site->GetServer();
     }
     try {
-        if (!Execute(*command, site, out)) return out;
+        if (!Execute(command, site, out)) return out;
     } catch (const std::bad_alloc&) {
         // The write-ahead record stays: the next start rolls back what was half done.
         return Refuse(out, std::string(LoadString(138)));
@@ -144,15 +143,15 @@ HistoryOutcome ESiteHistory::Run(std::unique_ptr<ECommand> command, EAppSite* si
         }
     }
     if (site) RememberSiteFiles(*site);
-    if (out.record.Empty() || !command->IsUndoable()) return out;
-    entry.command = command->Serialize();
+    if (out.record.Empty() || !command.IsUndoable()) return out;
+    entry.command = command.Serialize();
     entry.time = std::time(nullptr);
     entry.origin = origin_;
     entry.redirects = out.record.redirects;
     entry.steps = out.record.steps.Save();
     for (const PageChange& page : out.record.pages)
         entry.pages.push_back({page.path, page.stamp, page.undo, page.after});
-    if (!journal_.Add(std::move(entry))) Unrecorded(*command, out, std::strerror(errno));
+    if (!journal_.Add(std::move(entry))) Unrecorded(command, out, std::strerror(errno));
     return out;
 }
 
@@ -192,6 +191,7 @@ HistoryOutcome ESiteHistory::Undo(const std::string& folder, const SiteOpener& o
         command && !command->MayUndoFromRecord(steps))
         return Refuse(out, RefusalText());
     if (!steps.CanReverse()) return Refuse(out, RefusalText());
+    ELog::Instance().WriteLogFile("(Undo)\t" + entry.command);
     EWriteAhead::Scope record("(Undo)\t" + entry.command);
     if (!record.Ok()) return WriteFailed(out, NoRecordText());
     bool ok = true;
@@ -246,6 +246,8 @@ HistoryOutcome ESiteHistory::Undo(const std::string& folder, const SiteOpener& o
     }
     for (const std::string& link : steps.RelinkedLinks()) restored.push_back(link);
     for (std::string& path : steps.Paths()) out.changed.push_back(std::move(path));
+    for (auto it = moves.rbegin(); it != moves.rend(); ++it)
+        out.movedBack.push_back({it->to, it->from});
     ok = steps.Reverse() && ok;
     entry.undone = true;
     // The pages given back are as the commands before left them: their stamps are taken anew.

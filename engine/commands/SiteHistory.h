@@ -40,6 +40,7 @@ struct HistoryOutcome {
     std::vector<BrokenLink> broken;                        // links it broke
     std::vector<std::pair<std::string, int>> pointedBack;  // an undo's pages pointed back
     std::vector<std::string> changed;  // an undo's pages written and items moved back
+    std::vector<MovedPath> movedBack;  // an undo's moves, in the order it made them
     bool Done() const { return status == Status::Done; }
 };
 
@@ -57,7 +58,7 @@ class ESiteHistory {
     // Runs a new command. On `site`, or (null) on the tracked site that holds what it acted
     // on, every loaded tracked site watched for links it breaks; an item in no site makes an
     // entry of no site, which only the window undoes.
-    HistoryOutcome Run(std::unique_ptr<ECommand> command, EAppSite* site = nullptr);
+    HistoryOutcome Run(ECommand& command, EAppSite* site = nullptr);
     // Undoes the newest command not undone of the site whose real folder is `folder` ("": the
     // entries of no site); redoes its oldest undone one.
     HistoryOutcome Undo(const std::string& folder, const SiteOpener& open);

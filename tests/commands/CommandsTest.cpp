@@ -320,13 +320,13 @@ TEST_F(CommandsTest, RenameIncludingCaseOnlyAndNewFolders) {
     WriteFile("w/x/b/c/kept.htm", "the user's");
     EXPECT_FALSE(history_.Undo());
     EXPECT_EQ(ReadFile(W("x/b/c/kept.htm")), "the user's");
-    EXPECT_EQ(history_.NextUndo()->GetClassName(), "ENewDirCommand");  // refused: still there
+    EXPECT_TRUE(history_.Next(true)->command.starts_with("ENewDirCommand"));  // refused: kept
     ASSERT_TRUE(RemoveFile(W("x/b/c/kept.htm")));
     EXPECT_TRUE(history_.Undo());
     EXPECT_FALSE(PathExists(W("x/b")));
     // A folder that exists is not made again, and nothing is recorded.
     EXPECT_FALSE(history_.ExecuteCommand(std::make_unique<ENewDirCommand>(W("x"))));
-    EXPECT_EQ(history_.NextUndo()->GetClassName(), "ERenameCommand");
+    EXPECT_TRUE(history_.Next(true)->command.starts_with("ERenameCommand"));
 }
 
 TEST_F(CommandsTest, LinksAreMovedAndCopiedAsLinksAndShortcutsAreLinks) {
