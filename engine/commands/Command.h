@@ -38,14 +38,6 @@ class ECommand {
     bool Unexecute();
 
     bool IsUndoable() const { return undoable; }
-    // The files whose bytes the command rewrote (an undo gives them back). After a later
-    // command is undone, the files it gave back are as this command left them: Restamp takes
-    // their stamps anew, so that this command's own undo still recognises them.
-    virtual std::vector<std::string> RewrittenFiles() const { return {}; }
-    virtual void Restamp(const std::string& /*path*/, const FileStamp& /*stamp*/) {}
-    // Where the item now at `path` was before this command moved or renamed it (itself when
-    // the command did not): an earlier command knows it by that name.
-    virtual std::string OriginOf(const std::string& path) const { return path; }
     // What the last run did, with what an undo needs: the history keeps it in the journal, so
     // that either program can undo the command later.
     virtual void Record(CommandRecord& /*record*/) const {}

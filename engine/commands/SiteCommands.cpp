@@ -240,37 +240,6 @@ bool TSiteMove<Move>::UndoIt() {
     return ok;
 }
 
-namespace {
-
-std::vector<std::string> PagesOf(const std::optional<ELinkUpdate>& update) {
-    std::vector<std::string> pages;
-    if (update)
-        for (const auto& change : update->Changes()) pages.push_back(change.path);
-    return pages;
-}
-
-}  // namespace
-
-template <class Move>
-std::vector<std::string> TSiteMove<Move>::RewrittenFiles() const {
-    // Where they will be once the undo has moved them back.
-    std::vector<std::string> pages = PagesOf(update_);
-    for (std::string& page : pages) page = this->journal_.Origin(page);
-    for (const std::string& link : this->journal_.RelinkedLinks()) pages.push_back(link);
-    return pages;
-}
-
-template <class Move>
-std::string TSiteMove<Move>::OriginOf(const std::string& path) const {
-    return this->journal_.Origin(path);
-}
-
-template <class Move>
-void TSiteMove<Move>::Restamp(const std::string& path, const FileStamp& stamp) {
-    this->journal_.Restamp(path, stamp);
-    if (update_) update_->Restamp(path, stamp);
-}
-
 template <class Move>
 void TSiteMove<Move>::Record(CommandRecord& record) const {
     Move::Record(record);
@@ -295,22 +264,6 @@ std::string ETrashOrphansCommand::GetName() const {
 }
 
 // ---- ESiteRenameCommand ----
-
-std::vector<std::string> ESiteRenameCommand::RewrittenFiles() const {
-    std::vector<std::string> pages = PagesOf(update_);
-    for (const std::string& link : relinks_.RelinkedLinks()) pages.push_back(link);
-    for (std::string& page : pages) page = OriginOf(page);
-    return pages;
-}
-
-std::string ESiteRenameCommand::OriginOf(const std::string& path) const {
-    return FollowedPath(path, {{new_, old_}});
-}
-
-void ESiteRenameCommand::Restamp(const std::string& path, const FileStamp& stamp) {
-    if (update_) update_->Restamp(path, stamp);
-    if (path == new_) renamed_ = stamp;
-}
 
 bool ESiteRenameCommand::DoIt() {
     update_.reset();

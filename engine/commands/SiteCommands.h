@@ -38,9 +38,6 @@ class ESiteRenameCommand : public ERenameCommand {
     // The symbolic links the rename pointed again at what they led to.
     const ETransferJournal& Relinks() const { return relinks_; }
     void Record(CommandRecord& record) const override;
-    std::vector<std::string> RewrittenFiles() const override;
-    void Restamp(const std::string& path, const FileStamp& stamp) override;
-    std::string OriginOf(const std::string& path) const override;
 
   protected:
     bool DoIt() override;
@@ -100,9 +97,6 @@ class TSiteMove : public Move {
     using Move::Move;
     // The pages rewritten by the last run, and the ones that could not be.
     const ELinkUpdate* LinkUpdate() const { return update_ ? &*update_ : nullptr; }
-    std::vector<std::string> RewrittenFiles() const override;
-    void Restamp(const std::string& path, const FileStamp& stamp) override;
-    std::string OriginOf(const std::string& path) const override;
     void Record(CommandRecord& record) const override;
 
   protected:

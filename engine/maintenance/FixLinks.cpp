@@ -53,17 +53,6 @@ bool ESiteFixLinksCommand::Deserialize(std::string_view line) {
     return true;
 }
 
-std::vector<std::string> EPageLinksCommand::RewrittenFiles() const {
-    std::vector<std::string> pages;
-    for (const PageChange& change : changes_) pages.push_back(change.path);
-    return pages;
-}
-
-void EPageLinksCommand::Restamp(const std::string& path, const FileStamp& stamp) {
-    for (PageChange& change : changes_)
-        if (change.path == path) change.stamp = stamp;
-}
-
 std::vector<EHtmlNode*> ESiteFixLinksCommand::PagesToSearch() const {
     std::vector<EHtmlNode*> pages;
     if (!allFiles_) {
@@ -153,7 +142,8 @@ bool EPageLinksCommand::DoIt() {
 
 bool EPageLinksCommand::UndoIt() {
     if (!site_ || !PagesAsLeft(changes_)) return false;
-    std::vector<std::string> pages = RewrittenFiles();
+    std::vector<std::string> pages;
+    for (const PageChange& change : changes_) pages.push_back(change.path);
     bool ok = RestorePages(changes_);
     // The pages hold their old bytes again: their links are read anew.
     for (const std::string& path : pages)

@@ -24,8 +24,6 @@ class EHtmlNode;
 // changed, how to give it back, and what a run would write.
 class EPageLinksCommand : public ECommand {
   public:
-    std::vector<std::string> RewrittenFiles() const override;
-    void Restamp(const std::string& path, const FileStamp& stamp) override;
     void Record(CommandRecord& record) const override;
 
     // The pages the last run rewrote, and those it could not ("PAGE: why").

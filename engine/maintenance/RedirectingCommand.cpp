@@ -66,18 +66,6 @@ bool ERedirectingCommand::UndoIt() {
     return ok;
 }
 
-std::vector<std::string> ERedirectingCommand::RewrittenFiles() const {
-    std::vector<std::string> files = move_->RewrittenFiles();
-    for (const RedirectsLeft::Appended& added : left_.appended) files.push_back(added.path);
-    return files;
-}
-
-void ERedirectingCommand::Restamp(const std::string& path, const FileStamp& stamp) {
-    move_->Restamp(path, stamp);
-    for (RedirectsLeft::Appended& added : left_.appended)
-        if (added.path == path) added.stamp = stamp;
-}
-
 void ERedirectingCommand::Record(CommandRecord& record) const {
     move_->Record(record);
     if (record.done.empty()) return;

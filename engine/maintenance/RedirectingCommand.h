@@ -25,9 +25,6 @@ class ERedirectingCommand : public ECommand {
     std::string Serialize() const override { return move_->Serialize(); }
     bool Deserialize(std::string_view /*line*/) override { return false; }
     std::string GetClassName() const override { return move_->GetClassName(); }
-    std::vector<std::string> RewrittenFiles() const override;
-    void Restamp(const std::string& path, const FileStamp& stamp) override;
-    std::string OriginOf(const std::string& path) const override { return move_->OriginOf(path); }
     void Record(CommandRecord& record) const override;
     const ECommand& Move() const { return *move_; }
     const RedirectsLeft& Left() const { return left_; }
