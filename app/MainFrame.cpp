@@ -104,6 +104,7 @@ CMainFrame::CMainFrame() : sites_(Host()), fileOps_(Host()) {
     connect(&SelectionCoordinator::Instance(), &SelectionCoordinator::Changed, this,
             &CMainFrame::OnSelectionChanged);
     connect(&notifier_, &ChangeNotifier::Changed, this, &CMainFrame::OnSitesChanged);
+    history_.SetCatchUp([this](std::string& why) { return CatchUpWithDisk(why); });
     connect(qApp, &QApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState s) { SetApplicationActive(s == Qt::ApplicationActive); });
     RestoreLayout();
@@ -959,6 +960,30 @@ void CMainFrame::OnSitesChanged(const QList<void*>& sites) {
         RefreshPanes();
     }
     if (active_ && registry.IsChanged()) AskReload();
+}
+
+bool CMainFrame::CatchUpWithDisk(std::string& why) {
+    ESiteRegistry& registry = ESiteRegistry::Instance();
+    for (const auto& site : registry.Sites()) {
+        if (!site->IsTracking()) continue;
+        // Changes waiting for their burst to end are the disk's too.
+        bool overflowed = false;
+        const std::vector<FolderChange> changes = notifier_.TakeChanges(site.get(), &overflowed);
+        if (site->GetLoadState() == LoadState::Loaded && (overflowed || !changes.empty()) &&
+            (overflowed || !TakeInChanges(*site, changes, takeInLimit_).taken)) {
+            registry.SetChanged(true);
+            registry.AddChangedSite(site.get());
+            site->SetLoadState(LoadState::Stale);
+        }
+        if (site->GetLoadState() == LoadState::Stale) {
+            why = "The site \"" + site->GetName() +
+                  "\" was changed on the disk by another program more than Tidewright has "
+                  "taken in, so its pages would be rewritten from an old reading of them. "
+                  "Reload it first (Site, Reload Currently Tracked Site).";
+            return false;
+        }
+    }
+    return true;
 }
 
 std::vector<std::pair<std::string, std::string>> CMainFrame::RenamesIn(

@@ -134,6 +134,10 @@ class CMainFrame : public QMainWindow, public IChangeListener {
     // Changes other programs made to the sites' files: taken in where they are few enough, a
     // reload asked about where not.
     void OnSitesChanged(const QList<void*>& sites);
+    // What other programs changed in the sites, taken in before a command of the window runs
+    // (the history calls it once it holds the sites' locks); false, with the reason, when a
+    // site must be loaded again first.
+    bool CatchUpWithDisk(std::string& why);
     static QString TakenInText(const TakeInOutcome& outcome);
     // The reload question for the sites changed too much to take in; the views follow.
     void AskReload();

@@ -161,11 +161,20 @@ std::vector<const JournalEntry*> ECommandHistory::Entries() const {
     return mine;
 }
 
+bool ECommandHistory::Prepare(std::vector<EFileLock>& locks) const {
+    if (!LockKnownSites(locks)) return false;
+    std::string why;
+    if (!catchUp_ || catchUp_(why)) return true;
+    EUiServices::Instance().ShowStatusMessage("Nothing was done: " + why, true);
+    EUiServices::Instance().MessageBox(why + "\n\nNothing was done.");
+    return false;
+}
+
 bool ECommandHistory::ExecuteCommand(std::unique_ptr<ECommand> command) {
     if (!command) return false;
     Busy busy;
     std::vector<EFileLock> locks;
-    if (!LockKnownSites(locks)) return false;
+    if (!Prepare(locks)) return false;
     EChanges::Batch batch;
     last_ = std::move(command);
     const HistoryOutcome out = history_.Run(*last_);
@@ -212,7 +221,7 @@ bool ECommandHistory::Undo() {
     const std::string folder = next->site;
     Busy busy;
     std::vector<EFileLock> locks;
-    if (!LockKnownSites(locks)) return false;
+    if (!Prepare(locks)) return false;
     EChanges::Batch batch;
     const HistoryOutcome out = history_.Undo(folder, LoadedSite);
     if (!out.Done()) {
@@ -236,7 +245,7 @@ bool ECommandHistory::Redo() {
     const std::string folder = next->site;
     Busy busy;
     std::vector<EFileLock> locks;
-    if (!LockKnownSites(locks)) return false;
+    if (!Prepare(locks)) return false;
     EChanges::Batch batch;
     const HistoryOutcome out = history_.Redo(folder, LoadedSite);
     if (!out.Done() || !out.ok) {

@@ -10,6 +10,7 @@
 // views (Changes.h) and one line in the application log; the outcome goes to the status line.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,13 @@ class ECommandHistory {
     // sites, oldest first, for a list of the history.
     const JournalEntry* Next(bool undo) const;
     std::vector<const JournalEntry*> Entries() const;
+    // Called once the sites' locks are held, before a command, an undo or a redo changes
+    // anything: it brings the loaded sites up to date with what other programs changed on the
+    // disk, or says why it cannot (`why`), and nothing is done. A command never rewrites pages
+    // from a reading of the site older than the disk.
+    using CatchUp = std::function<bool(std::string& why)>;
+    void SetCatchUp(CatchUp catchUp) { catchUp_ = std::move(catchUp); }
+
     // The last command run, kept until the next one, so that its caller may read what it did.
     const ECommand* LastCommand() const { return last_.get(); }
     void Clear() { last_.reset(); }
@@ -52,7 +60,11 @@ class ECommandHistory {
     // An undo or redo that failed: the status line and a message say so, with the errors.
     static void ReportFailure(const std::string& what, const std::string& why);
 
+    // Locks the window's sites and brings them up to date; false (told) when it cannot.
+    bool Prepare(std::vector<EFileLock>& locks) const;
+
     ESiteHistory history_;
+    CatchUp catchUp_;
     std::unique_ptr<ECommand> last_;
     mutable std::vector<JournalEntry> entries_;
     mutable FileStamp read_;  // the journal's stamp when it was read

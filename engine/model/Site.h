@@ -152,7 +152,9 @@ struct ELinkEntry {
 using ELinkMap = std::multimap<std::string, ELinkEntry, NoCaseLess>;
 
 // How the last load of a site ended.
-enum class LoadState { NotLoaded, Loaded, Cancelled, OutOfMemory };
+// Stale: loaded, then changed on the disk in ways not taken in (a reload the user declined):
+// its web no longer tells what the pages say, and no command may rewrite from it.
+enum class LoadState { NotLoaded, Loaded, Cancelled, OutOfMemory, Stale };
 
 class EAppSite : public ESite {
   public:

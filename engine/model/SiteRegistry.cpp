@@ -141,6 +141,8 @@ void ESiteRegistry::CheckReload() {
             }
         } else if (answer == Answer::Cancel) {
             site->SetTracking(false);
+        } else if (site->GetLoadState() == LoadState::Loaded) {
+            site->SetLoadState(LoadState::Stale);  // until it is loaded again
         }
     }
     changedSites_.clear();
