@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "app/HelpViewer.h"
+#include "app/Interrupted.h"
 #include "app/QtServices.h"
 #include "app/ScreenshotTour.h"
 #include "app/Splash.h"
@@ -119,6 +120,10 @@ void CBrowser::FirstIdle() {
     selection.Enable(true);
     if (SettingsStore::Instance().ReadBool("1ShowQuickStart") && !reportStartup_)
         window_->RunQuickStart(true);
+    // Work an interrupted command left half done is rolled back (or kept) before the sites
+    // are read.
+    std::vector<std::string> rolledBack;
+    SettleInterrupted(window_.get(), rolledBack);
     window_->Sites().LoadSites();
     Process(pending_);
     pending_.clear();

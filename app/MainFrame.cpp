@@ -2,6 +2,7 @@
 #include "app/MainFrame.h"
 
 #include <algorithm>
+#include <map>
 
 #include <QActionGroup>
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include "app/Choosers.h"
 #include "app/DropRules.h"
 #include "app/HelpViewer.h"
+#include "app/Interrupted.h"
 #include "app/QuickStart.h"
 #include "core/platform/Drives.h"
 #include "core/platform/FileUtils.h"
@@ -39,6 +41,7 @@
 #include "dialogs/GDlgOptions.h"
 #include "engine/html/UrlText.h"
 #include "engine/maintenance/RedirectingCommand.h"
+#include "engine/model/SiteLoader.h"
 #include "engine/model/SiteRegistry.h"
 #include "engine/services/UiServices.h"
 #include "ui/components/Clipboard.h"
@@ -964,6 +967,15 @@ void CMainFrame::OnSitesChanged(const QList<void*>& sites) {
 
 bool CMainFrame::CatchUpWithDisk(std::string& why) {
     ESiteRegistry& registry = ESiteRegistry::Instance();
+    // Half-done work of an interrupted command first: rolled back (and taken in) or kept.
+    std::vector<std::string> rolledBack;
+    if (!SettleInterrupted(this, rolledBack)) {
+        why =
+            "An interrupted command left its work half done, and it was neither rolled back "
+            "nor kept.";
+        return false;
+    }
+    TakeInPaths(rolledBack);
     for (const auto& site : registry.Sites()) {
         if (!site->IsTracking()) continue;
         // Changes waiting for their burst to end are the disk's too.
@@ -984,6 +996,18 @@ bool CMainFrame::CatchUpWithDisk(std::string& why) {
         }
     }
     return true;
+}
+
+void CMainFrame::TakeInPaths(const std::vector<std::string>& paths) {
+    std::map<EAppSite*, std::vector<FolderChange>> bySite;
+    for (const std::string& path : paths)
+        if (EAppSite* site = ESiteRegistry::Instance().FindTrackedSite(path))
+            bySite[site].push_back({FolderChange::Written, path, {}, false});
+    for (auto& [site, changes] : bySite) {
+        if (site->GetLoadState() != LoadState::Loaded) continue;
+        if (!TakeInChanges(*site, changes, changes.size()).taken) LoadSite(*site);
+    }
+    if (!paths.empty()) RefreshPanes();
 }
 
 std::vector<std::pair<std::string, std::string>> CMainFrame::RenamesIn(

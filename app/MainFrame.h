@@ -138,6 +138,9 @@ class CMainFrame : public QMainWindow, public IChangeListener {
     // (the history calls it once it holds the sites' locks); false, with the reason, when a
     // site must be loaded again first.
     bool CatchUpWithDisk(std::string& why);
+    // Paths this program changed outside a command (a rollback), taken into the loaded sites;
+    // a site that cannot take them in is loaded again.
+    void TakeInPaths(const std::vector<std::string>& paths);
     static QString TakenInText(const TakeInOutcome& outcome);
     // The reload question for the sites changed too much to take in; the views follow.
     void AskReload();

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/Choosers.h"
+#include "app/Interrupted.h"
 #include "core/platform/FileUtils.h"
 #include "core/settings/SettingsStore.h"
 #include "core/strings/PathText.h"
@@ -85,6 +86,9 @@ EAppSite* SiteController::TrackSite(const QString& folder) {
 
 EAppSite* SiteController::AddSite(std::unique_ptr<EAppSite> site) {
     EAppSite* added = site.get();
+    // An interrupted command may have left this folder half changed: settled before it is read.
+    std::vector<std::string> rolledBack;
+    SettleInterrupted(host_.parent, rolledBack);
     ESiteRegistry::Instance().AddSite(std::move(site));
     const bool loaded = LoadSite(*added);
     host_.sitesChanged();

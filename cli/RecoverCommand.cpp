@@ -79,10 +79,10 @@ int RunRecover(int argc, char** argv) {
         bool ok = true;
         if (forget)
             ok = ForgetPending(p);
+        else if (show)
+            ok = RollBack(p, report, true);
         else
-            ok = RollBack(p, report, show);
-        // Commands run before keep their undo: the files given back are as they left them.
-        if (!show && !report.changed.empty()) ECommandJournal().Restamp(report.changed);
+            ok = Recover(p, report);
         allDone = allDone && ok;
         if (format == "json") {
             if (json.size() > 1) json += ", ";

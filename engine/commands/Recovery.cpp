@@ -13,6 +13,7 @@
 #include "core/platform/FileUtils.h"
 #include "core/strings/PathText.h"
 #include "core/strings/Strings.h"
+#include "engine/commands/CommandJournal.h"
 #include "engine/commands/Transfer.h"
 #include "engine/commands/WriteAhead.h"
 
@@ -275,6 +276,12 @@ bool RollBack(PendingCommand& pending, RollbackReport& report, bool dryRun) {
     // Every change reaches the disk before the record that could undo it goes.
     ::sync();
     return ForgetPending(pending);
+}
+
+bool Recover(PendingCommand& pending, RollbackReport& report) {
+    const bool ok = RollBack(pending, report);
+    if (!report.changed.empty()) ECommandJournal().Restamp(report.changed);
+    return ok;
 }
 
 bool ForgetPending(PendingCommand& pending) {

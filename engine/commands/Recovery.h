@@ -39,6 +39,11 @@ struct RollbackReport {
 // to undo. With `dryRun` nothing is changed and `done` says what would be.
 bool RollBack(PendingCommand& pending, RollbackReport& report, bool dryRun = false);
 
+// RollBack for real, after which the commands of the journal that ran before the interrupted
+// one are told of the files the rollback gave back (as they left them), so that they can
+// still be undone. What both programs do with an interrupted command.
+bool Recover(PendingCommand& pending, RollbackReport& report);
+
 // Drops the record, leaving every file as it is now.
 bool ForgetPending(PendingCommand& pending);
 
