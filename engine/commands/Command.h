@@ -41,6 +41,10 @@ class ECommand {
     // What the last run did, with what an undo needs: the history keeps it in the journal, so
     // that either program can undo the command later.
     virtual void Record(CommandRecord& /*record*/) const {}
+    // The answers the command was given to its questions in a run (which item replaces which),
+    // as text, and given again: a redo read from the journal answers as the first run did.
+    virtual std::string Answers() const { return {}; }
+    virtual void Replay(const std::string& /*answers*/) {}
     // Whether the command, read back from its journal entry (`steps`: its recorded file
     // steps), may be undone from that record; false, with the reason logged, when not.
     virtual bool MayUndoFromRecord(const ETransferJournal& /*steps*/) const { return true; }

@@ -88,6 +88,8 @@ bool ECommandJournal::Read(std::vector<JournalEntry>& entries) const {
             entry->time = std::strtoll(value.c_str(), nullptr, 10);
         } else if (key == "origin") {
             entry->origin = UnescapeField(value);
+        } else if (key == "answers") {
+            entry->answers = UnescapeField(value);
         } else if (key == "redirects") {
             entry->redirects = UnescapeField(value);
         } else if (key == "step") {
@@ -129,6 +131,7 @@ bool ECommandJournal::Write(const std::vector<JournalEntry>& entries) const {
                 std::to_string(e.time) + "\n";
         if (!e.origin.empty()) text += "origin " + EscapeField(e.origin) + "\n";
         if (!e.redirects.empty()) text += "redirects " + EscapeField(e.redirects) + "\n";
+        if (!e.answers.empty()) text += "answers " + EscapeField(e.answers) + "\n";
         std::istringstream steps(e.steps);
         for (std::string step; std::getline(steps, step);) text += "step " + step + "\n";
         for (const JournalEntry::Page& page : e.pages) {

@@ -27,6 +27,8 @@ struct JournalEntry {
     // The form of the redirects the command left behind ("htaccess", ...; empty: none): a
     // redo leaves them again.
     std::string redirects;
+    // How the names already taken were settled (ECommand::Answers): a redo settles them so.
+    std::string answers;
     std::string steps;  // ETransferJournal::Save
     struct Page {
         std::string path;

@@ -22,6 +22,7 @@ struct CommandRecord {
     std::vector<std::string> refused;   // items left where they were ("ITEM: why")
     ETransferJournal steps;             // what an undo reverses, file by file
     std::string redirects;              // the form of the redirects left ("": none)
+    std::string answers;                // ECommand::Answers of the run
     std::vector<std::string> notes;     // further lines for people ("left 3 redirects in ...")
 
     // Whether the run changed anything the journal must know.

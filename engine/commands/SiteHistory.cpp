@@ -60,6 +60,18 @@ EAppSite* SiteOfRecord(const CommandRecord& record) {
     return item.empty() ? nullptr : ESiteRegistry::Instance().FindTrackedSite(item);
 }
 
+// The moves whose links an undo points back: not one that replaced an item (sent to the trash
+// first, to come back with the undo), since the links that lead to that place are the
+// replaced item's own and stay with it.
+std::vector<MovedPath> PointedBackMoves(const ETransferJournal& steps) {
+    const std::vector<std::string> replaced = steps.TrashedPlaces();
+    std::vector<MovedPath> moves;
+    for (const MovedPath& move : steps.Moves())
+        if (std::find(replaced.begin(), replaced.end(), move.to) == replaced.end())
+            moves.push_back(move);
+    return moves;
+}
+
 }  // namespace
 
 bool ESiteHistory::Pending(HistoryOutcome& out) {
@@ -148,6 +160,7 @@ HistoryOutcome ESiteHistory::Run(ECommand& command, EAppSite* site) {
     entry.time = std::time(nullptr);
     entry.origin = origin_;
     entry.redirects = out.record.redirects;
+    entry.answers = out.record.answers;
     entry.steps = out.record.steps.Save();
     for (const PageChange& page : out.record.pages)
         entry.pages.push_back({page.path, page.stamp, page.undo, page.after});
@@ -213,12 +226,13 @@ HistoryOutcome ESiteHistory::Undo(const std::string& folder, const SiteOpener& o
     // Links written since the command to what it moved are pointed back (the site is read for
     // them), once the command's own pages are known to be as it left them.
     const std::vector<MovedPath> moves = steps.Moves();
-    if (!moves.empty() && !writer.WriteFailed() && !entry.site.empty()) {
+    const std::vector<MovedPath> pointed = PointedBackMoves(steps);
+    if (!pointed.empty() && !writer.WriteFailed() && !entry.site.empty()) {
         std::string problem;
         std::vector<std::string> restored;
         for (const JournalEntry::Page& page : entry.pages) restored.push_back(page.path);
         if (EAppSite* site = open(entry, FollowedPath(entry.homePage, moves), problem)) {
-            const RewriteOutcome back = PointLinksBack(*site, moves, restored);
+            const RewriteOutcome back = PointLinksBack(*site, pointed, restored);
             if (!back.Finished())
                 return back.cancelled ? Refuse(out, "cancelled: nothing was undone")
                                       : WriteFailed(out, "a write failed; nothing was undone:\n" +
@@ -298,6 +312,7 @@ HistoryOutcome ESiteHistory::Redo(const std::string& folder, const SiteOpener& o
     again.time = std::time(nullptr);
     again.origin = origin_;
     again.redirects = out.record.redirects;
+    again.answers = out.record.answers;
     again.steps = out.record.steps.Save();
     for (const PageChange& page : out.record.pages)
         again.pages.push_back({page.path, page.stamp, page.undo, page.after});

@@ -361,6 +361,13 @@ bool ETransferJournal::Reverse() {
     return ok;
 }
 
+std::vector<std::string> ETransferJournal::TrashedPlaces() const {
+    std::vector<std::string> places;
+    for (const Step& step : steps_)
+        if (step.kind == Kind::Trashed) places.push_back(step.from);
+    return places;
+}
+
 std::vector<std::string> ETransferJournal::Paths() const {
     std::vector<std::string> paths;
     for (const Step& step : steps_) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "core/log/Log.h"
@@ -83,7 +84,14 @@ std::unique_ptr<GUIProgress> ETransferCommand::ProgressFor(int /*items*/) {
 
 bool ETransferCommand::OverwriteStep(const std::string& from, std::string& to) {
     if (IsRealFolder(from) || !StampOf(to).exists) return true;
-    if (ask_) {
+    const std::size_t asked = answers_.size();
+    if (asked < replay_.size()) {
+        policy_ = replay_[asked].policy;
+        if (policy_ == OverwritePolicy::Rename && !replay_[asked].newName.empty())
+            to = JoinPath(FolderOf(to), replay_[asked].newName);
+        else if (policy_ == OverwritePolicy::Rename)
+            to = MakeUniqueName(FolderOf(to), from, "");
+    } else if (ask_) {
         OverwriteQuestion question{to, from, policy_,
                                    LastName(MakeUniqueName(FolderOf(to), from, ""))};
         OverwriteReply reply = EUiServices::Instance().AskOverwrite(question);
@@ -100,6 +108,8 @@ bool ETransferCommand::OverwriteStep(const std::string& from, std::string& to) {
     } else if (policy_ == OverwritePolicy::Rename) {
         to = MakeUniqueName(FolderOf(to), from, "");
     }
+    answers_.push_back(
+        {false, policy_, false, policy_ == OverwritePolicy::Rename ? LastName(to) : std::string()});
     switch (policy_) {
         case OverwritePolicy::Skip:
             return false;
@@ -121,6 +131,7 @@ bool ETransferCommand::ForEachSource(int titleId, Transfer transfer) {
     destinations_.clear();
     transferred_.clear();
     skipped_.clear();
+    answers_.clear();
     journal_.Clear();
     if (sources_.empty()) return true;
     auto progress = ProgressFor(static_cast<int>(sources_.size()));
@@ -362,7 +373,35 @@ bool EDuplicateCommand::UndoIt() {
     return journal_.Reverse();
 }
 
+// Each answer as its policy's number, a rename with the name given after a '/', one a line.
+std::string ETransferCommand::Answers() const {
+    std::string text;
+    for (const OverwriteReply& answer : answers_) {
+        text += std::to_string(static_cast<int>(answer.policy));
+        if (!answer.newName.empty()) text += "/" + answer.newName;
+        text += '\n';
+    }
+    return text;
+}
+
+void ETransferCommand::Replay(const std::string& answers) {
+    replay_.clear();
+    std::size_t at = 0;
+    while (at < answers.size()) {
+        std::size_t end = answers.find('\n', at);
+        if (end == std::string::npos) end = answers.size();
+        const std::string line = answers.substr(at, end - at);
+        at = end + 1;
+        const std::size_t slash = line.find('/');
+        const int policy = std::atoi(line.substr(0, slash).c_str());
+        if (policy < 0 || policy > static_cast<int>(OverwritePolicy::Rename)) continue;
+        replay_.push_back({false, static_cast<OverwritePolicy>(policy), false,
+                           slash == std::string::npos ? std::string() : line.substr(slash + 1)});
+    }
+}
+
 void ETransferCommand::Record(CommandRecord& record) const {
+    record.answers = Answers();
     record.word = DoneWord();
     record.done = transferred_;
     record.refused = skipped_;

@@ -32,6 +32,8 @@ class ETransferCommand : public ECommand {
     std::string Serialize() const override;
     bool Deserialize(std::string_view line) override;
     void Record(CommandRecord& record) const override;
+    std::string Answers() const override;
+    void Replay(const std::string& answers) override;
     // What the command does to each item, for people ("moved").
     virtual const char* DoneWord() const { return "moved"; }
 
@@ -60,6 +62,9 @@ class ETransferCommand : public ECommand {
     ETransferJournal journal_;
     bool ask_ = true;
     OverwritePolicy policy_;
+    // How each name already taken was settled in the last run, in order, and the answers a
+    // redo gives again in place of asking.
+    std::vector<OverwriteReply> answers_, replay_;
 };
 
 class EMoveCommand : public ETransferCommand {

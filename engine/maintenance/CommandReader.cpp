@@ -40,6 +40,7 @@ std::unique_ptr<ECommand> PageCommandFrom(const JournalEntry& entry, EAppSite* s
 std::unique_ptr<ECommand> CommandFromEntry(const JournalEntry& entry, EAppSite* site) {
     std::unique_ptr<ECommand> command = CommandFromLine(entry.command);
     if (!command) command = PageCommandFrom(entry, site);
+    if (command && !entry.answers.empty()) command->Replay(entry.answers);
     RedirectFormat form{};
     if (command && !entry.redirects.empty() && RedirectFormatNamed(entry.redirects, form))
         command = std::make_unique<ERedirectingCommand>(std::move(command), site, form);

@@ -26,6 +26,8 @@ class ERedirectingCommand : public ECommand {
     bool Deserialize(std::string_view /*line*/) override { return false; }
     std::string GetClassName() const override { return move_->GetClassName(); }
     void Record(CommandRecord& record) const override;
+    std::string Answers() const override { return move_->Answers(); }
+    void Replay(const std::string& answers) override { move_->Replay(answers); }
     const ECommand& Move() const { return *move_; }
     const RedirectsLeft& Left() const { return left_; }
 

@@ -41,8 +41,8 @@ class SharedHistoryTest : public test::TestHome {
     // The window as it starts: the site tracked and read, a history over the journal.
     EAppSite& StartWindow() {
         ESiteRegistry::Instance().Clear();
-        EAppSite* site = ESiteRegistry::Instance().AdoptSite(std::make_unique<EAppSite>(
-            "site", S(""), S("index.html"), "", "index.html"));
+        EAppSite* site = ESiteRegistry::Instance().AdoptSite(
+            std::make_unique<EAppSite>("site", S(""), S("index.html"), "", "index.html"));
         EXPECT_TRUE(LoadSite(*site));
         window_ = std::make_unique<ECommandHistory>();
         return *site;
@@ -73,8 +73,7 @@ TEST_F(SharedHistoryTest, EitherProgramUndoesTheOthersCommandsAcrossRestarts) {
     EXPECT_NE(ReadFile(S("index.html")).find("href=\"new/docs/a.html\""), std::string::npos);
     // The command line sees the window's command, and says where it was made.
     const Run history = Tw({"history", "--site-dir", PathOf("site")});
-    EXPECT_NE(history.out.find("window        move of \"docs\""), std::string::npos)
-        << history.out;
+    EXPECT_NE(history.out.find("window        move of \"docs\""), std::string::npos) << history.out;
     ASSERT_EQ(Tw({"rename", "--site-dir", PathOf("site"), S("img"), "pictures"}).status, 0);
     const auto renamed = Snapshot();
 
@@ -168,6 +167,53 @@ TEST_F(SharedHistoryTest, AWindowCommandKilledMidwayIsRolledBack) {
         EXPECT_TRUE(FindPendingCommands().empty());
     }
     EXPECT_GT(killedAt, 4);
+}
+
+// A move onto a name that is taken, under each overwrite policy, undone and redone: the
+// replaced page comes back with its own links untouched (the pages beside it keep linking to
+// it), and the redo does the same again.
+TEST_F(SharedHistoryTest, EachOverwritePolicyIsUndoneExactly) {
+    WriteFile("site/howto/index.html", "<a href=a.html>the old howto</a>\n");
+    WriteFile("site/howto/a.html",
+              "<a href=index.html>up</a> <a href=\"../faq/index.html\">faq</a>\n");
+    WriteFile("site/howto/b.html", "<a href=index.html>up</a>\n");  // only the replaced page
+    WriteFile("site/faq/index.html", "<a href=\"../howto/a.html\">a</a>\n");
+    WriteFile("site/index.html",
+              "<a href=\"faq/index.html\">faq</a> <a href=howto/>howto</a> <a "
+              "href=howto/b.html>b</a>\n");
+    // The replaced page is the older one, for "older".
+    ASSERT_EQ(RunProgram({"touch", "-d", "2020-01-01", S("howto/index.html")}).status, 0);
+    const struct {
+        const char* policy;
+        int status;
+        const char* moved;  // where the moved page is afterwards ("": not moved)
+    } cases[] = {
+        {"trash", 0, "howto/index.html"},
+        {"older", 0, "howto/index.html"},
+        {"rename", 0, "howto/index(2).html"},
+        {"skip", 2, ""},
+    };
+    for (const auto& c : cases) {
+        const auto start = Snapshot();
+        const Run move = Tw({"mv", "--site-dir", PathOf("site"), "--overwrite", c.policy,
+                             S("faq/index.html"), S("howto")});
+        ASSERT_EQ(move.status, c.status) << c.policy << ": " << move.out;
+        if (c.status != 0) {
+            EXPECT_EQ(Snapshot(), start) << c.policy;
+            continue;
+        }
+        const auto after = Snapshot();
+        EXPECT_EQ(ReadFile(S(c.moved)), "<a href=\"../howto/a.html\">a</a>\n") << c.policy;
+        const Run undo = Tw({"undo", "--site-dir", PathOf("site")});
+        ASSERT_EQ(undo.status, 0) << c.policy << ": " << undo.out;
+        EXPECT_EQ(undo.out.find("pointed back"), std::string::npos) << c.policy << ": " << undo.out;
+        EXPECT_EQ(Snapshot(), start) << c.policy;
+        const Run redo = Tw({"redo", "--site-dir", PathOf("site")});
+        ASSERT_EQ(redo.status, 0) << c.policy << ": " << redo.out;
+        EXPECT_EQ(Snapshot(), after) << c.policy;
+        ASSERT_EQ(Tw({"undo", "--site-dir", PathOf("site")}).status, 0) << c.policy;
+        EXPECT_EQ(Snapshot(), start) << c.policy;
+    }
 }
 
 }  // namespace
