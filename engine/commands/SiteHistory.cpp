@@ -231,6 +231,8 @@ HistoryOutcome ESiteHistory::Undo(const std::string& folder, const SiteOpener& o
         std::string problem;
         std::vector<std::string> restored;
         for (const JournalEntry::Page& page : entry.pages) restored.push_back(page.path);
+        // What the command made goes with the undo: its links are not pointed back.
+        for (std::string& made : steps.MadePaths()) restored.push_back(std::move(made));
         if (EAppSite* site = open(entry, FollowedPath(entry.homePage, moves), problem)) {
             const RewriteOutcome back = PointLinksBack(*site, pointed, restored);
             if (!back.Finished())

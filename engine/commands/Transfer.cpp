@@ -280,11 +280,11 @@ void ETransferJournal::Restamp(const std::string& path, const FileStamp& stamp) 
 }
 
 bool ETransferJournal::CanReverse() const {
-    // Where each path was last put by a step (folders made aside): a place an earlier step
-    // must get back is free once that later step has been reversed.
+    // Where each path was last put by a step: a place an earlier step must get back is free
+    // once that later step has been reversed (a folder made there after a move, as the
+    // redirect pages left at a moved folder's old place, goes before the folder comes back).
     std::unordered_map<std::string_view, std::size_t> lastPut;
-    for (std::size_t i = 0; i < steps_.size(); ++i)
-        if (steps_[i].kind != Kind::MadeFolder) lastPut[steps_[i].to] = i;
+    for (std::size_t i = 0; i < steps_.size(); ++i) lastPut[steps_[i].to] = i;
     for (auto step = steps_.begin(); step != steps_.end(); ++step) {
         if (step->kind == Kind::MadeFolder || step->kind == Kind::RemovedFolder) continue;
         // The item must be the one the command left (still in the trash, for one trashed),
@@ -366,6 +366,13 @@ std::vector<std::string> ETransferJournal::TrashedPlaces() const {
     for (const Step& step : steps_)
         if (step.kind == Kind::Trashed) places.push_back(step.from);
     return places;
+}
+
+std::vector<std::string> ETransferJournal::MadePaths() const {
+    std::vector<std::string> made;
+    for (const Step& step : steps_)
+        if (step.kind == Kind::Copied || step.kind == Kind::MadeFolder) made.push_back(step.to);
+    return made;
 }
 
 std::vector<std::string> ETransferJournal::Paths() const {

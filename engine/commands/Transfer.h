@@ -66,6 +66,8 @@ class ETransferJournal {
     std::vector<MovedPath> Moves(bool withTrashed = false) const;
     // The places of the items sent to the trash (an item replaced by a move, too).
     std::vector<std::string> TrashedPlaces() const;
+    // The files, links and folders the steps made (copies, folders, redirect pages).
+    std::vector<std::string> MadePaths() const;
     // Every path a step acted on, where it was and where it went.
     std::vector<std::string> Paths() const;
     // Items of these steps were moved by a later command that leaves the history: each step

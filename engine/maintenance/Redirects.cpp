@@ -11,6 +11,7 @@
 #include "core/platform/ProgramFolders.h"
 #include "core/platform/WholeFile.h"
 #include "core/strings/PathText.h"
+#include "engine/commands/WriteAhead.h"
 #include "engine/html/UrlText.h"
 #include "engine/model/Iterators.h"
 #include "engine/model/Node.h"
@@ -147,7 +148,8 @@ RedirectsLeft LeaveRedirects(const EAppSite& site, RedirectFormat format,
         if (text.empty()) return left;
         if (!PathExists(path)) {
             text.insert(0, "# Redirects of pages moved with Tidewright\n");
-            if (!WriteFileAtomically(path, text, 0644)) {
+            // In the command's record before it is written: a rollback removes it.
+            if (!EWriteAhead::Instance().KeepOld(path) || !WriteFileAtomically(path, text, 0644)) {
                 left.problem = path + ": the redirects could not be written";
                 return left;
             }
@@ -191,13 +193,16 @@ RedirectsLeft LeaveRedirects(const EAppSite& site, RedirectFormat format,
             folders.push_back(folder);
         std::reverse(folders.begin(), folders.end());
         bool ok = true;
+        // Each folder and page is in the command's record before it is made, so that a
+        // rollback takes them away with the move.
         for (const std::string& folder : folders) {
-            ok = ok && MakeFolders(folder);
+            ok = ok && EWriteAhead::Instance().MakeFolder(folder) && MakeFolders(folder);
             if (ok) left.made.push_back(folder);
         }
         const std::string page =
             StubPage(EncodeUrl(RelativeUrlFrom(PathDirectory(old), now), false), rule.to);
-        if (!ok || !WriteFileAtomically(path, page, 0644)) {
+        if (!ok || !EWriteAhead::Instance().KeepOld(path) ||
+            !WriteFileAtomically(path, page, 0644)) {
             left.problem = path + ": the redirect page could not be written";
             continue;
         }

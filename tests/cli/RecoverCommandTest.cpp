@@ -79,13 +79,21 @@ TEST_F(RecoverCommandTest, AKillAtAnyPointIsRolledBackByteForByte) {
     ASSERT_EQ(Tw(Move()).status, 0);
     const auto after = Snapshot();
     ASSERT_NE(after, before);
+    // A move that leaves a redirect page at each old place: the pages are part of it.
+    std::vector<std::string> stubbing = Move();
+    stubbing.insert(stubbing.begin() + 1, {"--redirects", "stub"});
+    Reset(before);
+    ASSERT_EQ(Tw(stubbing).status, 0);
+    const auto stubbed = Snapshot();
+    ASSERT_TRUE(stubbed.count(PathOf("site/docs/a.html")));
 
     // The undo is killed after a move: rolled back, the move stands, and can still be undone.
     struct Case {
         std::vector<std::string> prepare, args;
         const std::map<std::string, std::string>&rolledBack, &finished;
     } cases[] = {{{}, Move(), before, after},
-                 {Move(), {"undo", "--site-dir", PathOf("site")}, after, before}};
+                 {Move(), {"undo", "--site-dir", PathOf("site")}, after, before},
+                 {{}, stubbing, before, stubbed}};
     for (const Case& c : cases) {
         int kills = 0;
         for (int n = 1; n < 200; ++n) {
