@@ -86,6 +86,10 @@ TEST_F(RecoverCommandTest, AKillAtAnyPointIsRolledBackByteForByte) {
     ASSERT_EQ(Tw(stubbing).status, 0);
     const auto stubbed = Snapshot();
     ASSERT_TRUE(stubbed.count(PathOf("site/docs/a.html")));
+    // Undone, the pages at the old place go before the folder comes back to it.
+    const Run undo = Tw({"undo", "--site-dir", PathOf("site")});
+    ASSERT_EQ(undo.status, 0) << undo.out;
+    EXPECT_EQ(Snapshot(), before);
 
     // The undo is killed after a move: rolled back, the move stands, and can still be undone.
     struct Case {
