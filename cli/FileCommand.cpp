@@ -435,7 +435,7 @@ int RunFileCommand(const char* verb, int argc, char** argv) {
         if (o.verb == "rename" && i == 1 && o.paths[i].find(kPathSep) == std::string::npos)
             path = JoinPath(PathDirectory(paths.front()), o.paths[i]);
         if (!mayBeNew && !StampOf(path).exists)
-            return Fail(o.verb, o.paths[i] + ": no such file or folder");
+            return Fail(o.verb, o.paths[i] + ": " + WhyNot(path, "no such file or folder"));
         if (!Inside(*site, path))
             return Fail(o.verb, o.paths[i] + " lies outside the site " + site->GetDirectory());
         paths.push_back(path);

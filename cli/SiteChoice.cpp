@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -107,6 +108,18 @@ bool HoldSiteLock(const std::string& directory, bool wait, std::string& problem)
     return false;
 }
 
+std::string WhyNot(const std::string& path, const std::string& missing) {
+    if (::access(path.c_str(), F_OK) == 0 || errno == ENOENT || errno == ENOTDIR) {
+        // There, but no folder (or its own folder cannot be listed).
+        if (::access(path.c_str(), F_OK) == 0 && !IsFolder(path) && missing.ends_with("folder"))
+            return "not a folder";
+        return missing;
+    }
+    std::string why = std::strerror(errno);
+    if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+    return "cannot be read: " + why;
+}
+
 std::string Absolute(const std::string& path) {
     char buf[PATH_MAX];
     if (::realpath(path.c_str(), buf)) return buf;
@@ -139,7 +152,7 @@ std::unique_ptr<EAppSite> MakeSite(const SiteOptions& o, std::string& problem) {
         return nullptr;
     }
     if (!IsFolder(o.directory)) {
-        problem = o.directory + ": no such folder";
+        problem = o.directory + ": " + WhyNot(o.directory, "no such folder");
         return nullptr;
     }
     std::string directory = Absolute(o.directory);

@@ -53,6 +53,10 @@ bool HoldSiteLock(const std::string& directory, bool wait, std::string& problem)
 // The site of the options; null with the reason in `problem` when there is none.
 std::unique_ptr<EAppSite> MakeSite(const SiteOptions& options, std::string& problem);
 
+// Why the item at `path` cannot be used, as the system says it ("permission denied" for a
+// folder above it that cannot be searched), or `missing` when it is simply not there.
+std::string WhyNot(const std::string& path, const std::string& missing);
+
 // A path made absolute and real (links resolved) when it exists.
 std::string Absolute(const std::string& path);
 // A path given on the command line: as it stands when it exists, else below the site folder.

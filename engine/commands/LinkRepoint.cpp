@@ -76,8 +76,10 @@ std::vector<std::string> RepointLinks(const std::string& siteFolder,
                 : fs::path(targetNow).lexically_relative(fs::path(link).parent_path()).string();
         if (wanted.empty()) wanted = text;
         if (wanted != text && !journal.Relink(link, text, wanted)) continue;
+        // A link that led nowhere before the move (what it names is nowhere now either: a
+        // move takes nothing away) was not left dangling by it.
         struct stat st;
-        if (::stat(link.c_str(), &st) != 0)
+        if (::stat(link.c_str(), &st) != 0 && ::stat(targetNow.c_str(), &st) == 0)
             dangling.push_back(link + ": a symbolic link left dangling: it leads to " + targetNow);
     }
     return dangling;

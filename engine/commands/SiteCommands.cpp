@@ -81,6 +81,23 @@ bool WarnedAboutUntrackedPages(const std::vector<std::string>& sources) {
     return answer == Answer::Ok;
 }
 
+// Whether the item is the folder of a tracked site: renaming or moving it would leave the
+// site's definition naming a folder that is gone, so it is refused (logged) before anything
+// changes.
+bool IsSiteFolder(const std::string& path) {
+    for (const auto& site : ESiteRegistry::Instance().Sites()) {
+        if (!site->IsTracking() || StripTrailingSep(site->GetDirectory()) != StripTrailingSep(path))
+            continue;
+        ELog::Instance().LogErrorFile(
+            "Is the folder of the tracked site \"" + site->GetName() +
+                "\": nothing was changed (stop tracking the site first, or rename it in a "
+                "file manager and define the site again)",
+            path);
+        return true;
+    }
+    return false;
+}
+
 // The folders above `path` that the site has no node for yet, outermost first.
 std::vector<std::string> MissingFolders(const EAppSite& site, const std::string& path) {
     std::vector<std::string> missing;
@@ -168,6 +185,8 @@ template <class Move>
 bool TSiteMove<Move>::DoIt() {
     update_.reset();
     folderNodes_.clear();
+    for (const std::string& source : this->sources_)
+        if (IsSiteFolder(std::string(StripTrailingSep(source)))) return false;
     EAppSite* sourceSite = SourceSite();
     if (!sourceSite && !WarnedAboutUntrackedPages(this->sources_)) return false;
     EAppSite* targetSite = SiteOf(this->target_);
@@ -268,6 +287,7 @@ std::string ETrashOrphansCommand::GetName() const {
 bool ESiteRenameCommand::DoIt() {
     update_.reset();
     relinks_.Clear();
+    if (IsSiteFolder(old_)) return false;
     EAppSite* site = SiteOf(old_);
     if (!site) return ERenameCommand::DoIt();
     update_.emplace(*site);

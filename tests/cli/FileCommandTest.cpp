@@ -3,6 +3,7 @@
 // nothing done outside a site, and a dry run that changes nothing.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -183,6 +184,18 @@ TEST_F(FileCommandTest, TheOtherCommands) {
     EXPECT_EQ(rm.out, "trashed img/p Copy.png\n");
     EXPECT_FALSE(PathExists(PathOf("site/img/p Copy.png")));
     EXPECT_TRUE(PathExists(PathOf("data/Trash/files/p Copy.png")));
+}
+
+// A symbolic link that led nowhere before a rename still leads nowhere after it, and the
+// rename does not claim to have left it dangling; one it did leave dangling is told.
+TEST_F(FileCommandTest, OnlyLinksARenameLeftDanglingAreTold) {
+    const std::string site = PathOf("site");
+    MakeFolder("site/static");
+    ASSERT_EQ(::symlink("../../nowhere/ext.js", PathOf("site/static/ext.js").c_str()), 0);
+    Run rename = Tw({"rename", "--site-dir", site, PathOf("site/static"), "assets"});
+    EXPECT_EQ(rename.status, 0) << rename.out;
+    EXPECT_EQ(rename.out.find("dangling"), std::string::npos) << rename.out;
+    EXPECT_EQ(ReadLinkText(PathOf("site/assets/ext.js")), "../../nowhere/ext.js");
 }
 
 }  // namespace

@@ -216,5 +216,21 @@ TEST_F(SharedHistoryTest, EachOverwritePolicyIsUndoneExactly) {
     }
 }
 
+// The folder of a tracked site is neither renamed nor moved under it (the site would lose its
+// folder): refused before anything changes, and said why.
+TEST_F(SharedHistoryTest, ASiteFolderIsNotRenamedOrMovedFromUnderItsSite) {
+    const auto start = Snapshot();
+    EAppSite& site = StartWindow();
+    const std::string folder(PathOf("site"));
+    EXPECT_FALSE(
+        window_->ExecuteCommand(std::make_unique<ESiteRenameCommand>(folder, PathOf("renamed"))));
+    EXPECT_FALSE(window_->ExecuteCommand(std::make_unique<ESiteMoveCommand>(
+        std::vector<std::string>{folder}, MakeFolder("elsewhere"))));
+    EXPECT_NE(Errors().find("Is the folder of the tracked site"), std::string::npos) << Errors();
+    EXPECT_EQ(Snapshot(), start);
+    EXPECT_TRUE(site.IsTracking());
+    EXPECT_FALSE(window_->CanUndo());
+}
+
 }  // namespace
 }  // namespace tw
