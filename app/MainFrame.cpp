@@ -39,6 +39,8 @@
 #include "core/strings/PathText.h"
 #include "core/strings/Strings.h"
 #include "dialogs/GDlgOptions.h"
+#include "engine/commands/CommandJournal.h"
+#include "engine/commands/SiteLock.h"
 #include "engine/html/UrlText.h"
 #include "engine/maintenance/RedirectingCommand.h"
 #include "engine/model/SiteLoader.h"
@@ -108,6 +110,7 @@ CMainFrame::CMainFrame() : sites_(Host()), fileOps_(Host()) {
             &CMainFrame::OnSelectionChanged);
     connect(&notifier_, &ChangeNotifier::Changed, this, &CMainFrame::OnSitesChanged);
     history_.SetCatchUp([this](std::string& why) { return CatchUpWithDisk(why); });
+    journalSeen_ = StampOf(ECommandJournal().Path());
     connect(qApp, &QApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState s) { SetApplicationActive(s == Qt::ApplicationActive); });
     RestoreLayout();
@@ -936,15 +939,28 @@ void CMainFrame::OnSitesChanged(const QList<void*>& sites) {
     ESiteRegistry& registry = ESiteRegistry::Instance();
     const auto& known = registry.Sites();
     QStringList said;
+    // A command of the command line says in the journal what it changed: however many pages
+    // that is, it is taken in, not loaded again.
+    const FileStamp journal = StampOf(ECommandJournal().Path());
+    const bool recorded = !journal.SameAs(journalSeen_) || journal.exists != journalSeen_.exists;
+    journalSeen_ = journal;
+    const std::size_t limit = recorded ? SIZE_MAX : takeInLimit_;
     for (void* each : sites) {
         const auto it = std::find_if(known.begin(), known.end(),
                                      [each](const auto& site) { return site.get() == each; });
         if (it == known.end() || !(*it)->IsTracking()) continue;  // removed or untracked since
         EAppSite& site = **it;
+        // Another program's command still at work on the site (it holds the site's lock):
+        // its half-done state is not taken in, but all of it once it has ended.
+        std::vector<EFileLock> lock;
+        if (!LockSites({site.GetDirectory()}, LockWait{}, lock)) {
+            QTimer::singleShot(500, this, [this] { notifier_.Resume(); });
+            continue;
+        }
         bool overflowed = false;
         const std::vector<FolderChange> changes = notifier_.TakeChanges(each, &overflowed);
         TakeInOutcome outcome;
-        if (!overflowed) outcome = TakeInChanges(site, changes, takeInLimit_);
+        if (!overflowed) outcome = TakeInChanges(site, changes, limit);
         if (!outcome.taken) {
             // Too much at once: the site is loaded again, once the user says so.
             registry.SetChanged(true);

@@ -191,6 +191,7 @@ class CMainFrame : public QMainWindow, public IChangeListener {
     bool active_ = true;
     ChangeNotifier notifier_;
     std::size_t takeInLimit_ = kTakeInLimit;
+    FileStamp journalSeen_;  // the journal when changes were last taken in
     // While one lives, nothing is taken in: the window is at work on the sites (a command, a
     // load, a dialog). What another program changed meanwhile is taken in after; what a
     // command changed (`own`: a command, an undo, a redo) is the program's own and dropped

@@ -86,6 +86,9 @@ void MoveNodesBack(EAppSite& site, const std::vector<MovedPath>& movedBack,
             for (ENode* page : site.backLinks.PagesOf(n))
                 changes.push_back({FolderChange::Written, page->GetPath(), {}, false});
         if (!site.MoveNode(node, move.to)) continue;
+        // What moved is read again too: its own relative links lead elsewhere from its place.
+        for (ENode* n : below)
+            changes.push_back({FolderChange::Written, n->GetPath(), {}, false});
         announce.Renamed(move.from, move.to);
         announce.FolderChanged(PathDirectory(move.from));
         announce.FolderChanged(PathDirectory(move.to));

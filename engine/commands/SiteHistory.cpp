@@ -182,22 +182,38 @@ const JournalEntry* ESiteHistory::NextEntry(const std::vector<JournalEntry>& ent
     return it == entries.end() ? nullptr : &*it;
 }
 
-HistoryOutcome ESiteHistory::Undo(const std::string& folder, const SiteOpener& open) {
-    HistoryOutcome out;
+JournalEntry* ESiteHistory::Take(std::vector<JournalEntry>& entries, bool undo,
+                                 const std::string& folder, HistoryOutcome& out) const {
     ELog::Instance().ClearErrors();
-    const EFileLock lock = ECommandJournal::Lock();
-    std::vector<JournalEntry> entries;
-    if (!journal_.Read(entries)) return Refuse(out, "the journal cannot be read");
-    const JournalEntry* next = NextEntry(entries, true, folder);
-    if (!next)
-        return Refuse(out, "nothing to undo in " + (folder.empty() ? "this window" : folder));
+    const char* verb = undo ? "undo" : "redo";
+    if (!journal_.Read(entries)) {
+        Refuse(out, "the journal cannot be read");
+        return nullptr;
+    }
+    const JournalEntry* next = NextEntry(entries, undo, folder);
+    if (!next) {
+        Refuse(out, std::string("nothing to ") + verb + " in " +
+                        (folder.empty() ? "this window" : folder));
+        return nullptr;
+    }
     JournalEntry& entry = entries[static_cast<std::size_t>(next - entries.data())];
     out.name = CommandNameOf(entry.command);
-    if (entry.damaged)
-        return Refuse(out, "the journal's entry for " + out.name + " in " + journal_.Path() +
-                               " is damaged (cut short or changed since it was written): "
-                               "nothing was undone");
-    if (Pending(out)) return out;
+    if (entry.damaged) {
+        Refuse(out, "the journal's entry for " + out.name + " in " + journal_.Path() +
+                        " is damaged (cut short or changed since it was written): nothing was " +
+                        (undo ? "undone" : "done again"));
+        return nullptr;
+    }
+    return Pending(out) ? nullptr : &entry;
+}
+
+HistoryOutcome ESiteHistory::Undo(const std::string& folder, const SiteOpener& open) {
+    HistoryOutcome out;
+    const EFileLock lock = ECommandJournal::Lock();
+    std::vector<JournalEntry> entries;
+    JournalEntry* taken = Take(entries, true, folder, out);
+    if (!taken) return out;
+    JournalEntry& entry = *taken;
     ETransferJournal steps;
     if (!steps.Load(entry.steps)) return Refuse(out, "the journal cannot be read");
     if (const std::unique_ptr<ECommand> command = CommandFromEntry(entry, nullptr);
@@ -221,7 +237,6 @@ HistoryOutcome ESiteHistory::Undo(const std::string& folder, const SiteOpener& o
                                                    : ContentCheck::Of(content) != page.after))
             return Refuse(out, page.path + " changed since the command: nothing was undone");
         if (!writer.Stage(page.path, content, page.undo)) ok = false;
-        out.changed.push_back(page.path);
     }
     // Links written since the command to what it moved are pointed back (the site is read for
     // them), once the command's own pages are known to be as it left them.
@@ -259,6 +274,7 @@ HistoryOutcome ESiteHistory::Undo(const std::string& folder, const SiteOpener& o
     for (const JournalEntry::Page& page : entry.pages) {
         steps.Restamp(page.path);
         restored.push_back(steps.Origin(page.path));
+        out.changed.push_back(restored.back());  // read again where the undo puts it
     }
     for (const std::string& link : steps.RelinkedLinks()) restored.push_back(link);
     for (std::string& path : steps.Paths()) out.changed.push_back(std::move(path));
@@ -279,20 +295,11 @@ HistoryOutcome ESiteHistory::Undo(const std::string& folder, const SiteOpener& o
 
 HistoryOutcome ESiteHistory::Redo(const std::string& folder, const SiteOpener& open) {
     HistoryOutcome out;
-    ELog::Instance().ClearErrors();
     const EFileLock lock = ECommandJournal::Lock();
     std::vector<JournalEntry> entries;
-    if (!journal_.Read(entries)) return Refuse(out, "the journal cannot be read");
-    const JournalEntry* next = NextEntry(entries, false, folder);
-    if (!next)
-        return Refuse(out, "nothing to redo in " + (folder.empty() ? "this window" : folder));
-    JournalEntry& entry = entries[static_cast<std::size_t>(next - entries.data())];
-    out.name = CommandNameOf(entry.command);
-    if (entry.damaged)
-        return Refuse(out, "the journal's entry for " + out.name + " in " + journal_.Path() +
-                               " is damaged (cut short or changed since it was written): "
-                               "nothing was done again");
-    if (Pending(out)) return out;
+    JournalEntry* taken = Take(entries, false, folder, out);
+    if (!taken) return out;
+    JournalEntry& entry = *taken;
     std::string problem;
     EAppSite* site = nullptr;
     if (!entry.site.empty()) {

@@ -71,6 +71,10 @@ class ESiteHistory {
                                          const std::string& folder);
 
   private:
+    // The entry an undo (or redo) of the folder's site works on, read from the journal (the
+    // caller holds its lock); null, with `out` saying why, when there is none to take.
+    JournalEntry* Take(std::vector<JournalEntry>& entries, bool undo, const std::string& folder,
+                       HistoryOutcome& out) const;
     // Runs the command on the disk and the site, watched; false (with `out` saying why) when
     // it took itself back.
     bool Execute(ECommand& command, EAppSite* site, HistoryOutcome& out);

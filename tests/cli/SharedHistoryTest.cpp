@@ -64,6 +64,8 @@ class SharedHistoryTest : public test::TestHome {
 // Commands made alternately in the window and on the command line, the window restarted in
 // between, are undone alternately from the other program, and redone.
 TEST_F(SharedHistoryTest, EitherProgramUndoesTheOthersCommandsAcrossRestarts) {
+    WriteFile("site/style.css", "body { background: url(img/pic.png) }\n");
+    WriteFile("site/docs/c.html", "<link rel=stylesheet href=\"../style.css\">\n");
     const auto start = Snapshot();
     StartWindow();
     ASSERT_TRUE(window_->ExecuteCommand(
@@ -75,11 +77,14 @@ TEST_F(SharedHistoryTest, EitherProgramUndoesTheOthersCommandsAcrossRestarts) {
     const Run history = Tw({"history", "--site-dir", PathOf("site")});
     EXPECT_NE(history.out.find("window        move of \"docs\""), std::string::npos) << history.out;
     ASSERT_EQ(Tw({"rename", "--site-dir", PathOf("site"), S("img"), "pictures"}).status, 0);
+    ASSERT_EQ(Tw({"mv", "--site-dir", PathOf("site"), S("style.css"), S("new")}).status, 0);
     const auto renamed = Snapshot();
 
     // A restart: the window reads the site again and finds both commands.
     EAppSite& site = StartWindow();
-    EXPECT_EQ(window_->UndoMenuText(), "&Undo rename of \"img\"\tCtrl+Z");
+    EXPECT_EQ(window_->UndoMenuText(), "&Undo move of \"style.css\"\tCtrl+Z");
+    ASSERT_TRUE(window_->Undo()) << Errors();
+    ExpectConsistent(site);
     ASSERT_TRUE(window_->Undo()) << Errors();
     EXPECT_EQ(Snapshot(), moved);
     ExpectConsistent(site);
@@ -93,6 +98,7 @@ TEST_F(SharedHistoryTest, EitherProgramUndoesTheOthersCommandsAcrossRestarts) {
     ASSERT_EQ(Tw({"redo", "--site-dir", PathOf("site")}).status, 0);
     EXPECT_EQ(Snapshot(), moved);
     EAppSite& again = StartWindow();
+    ASSERT_TRUE(window_->Redo()) << Errors();
     ASSERT_TRUE(window_->Redo()) << Errors();
     EXPECT_EQ(Snapshot(), renamed);
     ExpectConsistent(again);
