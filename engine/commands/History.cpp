@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "core/log/Log.h"
 #include "core/settings/SettingsStore.h"
@@ -13,6 +14,7 @@
 #include "engine/maintenance/TakeIn.h"
 #include "engine/model/Changes.h"
 #include "engine/model/Iterators.h"
+#include "engine/model/Node.h"
 #include "engine/model/Site.h"
 #include "engine/model/SiteRegistry.h"
 #include "engine/services/UiServices.h"
@@ -87,8 +89,7 @@ void MoveNodesBack(EAppSite& site, const std::vector<MovedPath>& movedBack,
                 changes.push_back({FolderChange::Written, page->GetPath(), {}, false});
         if (!site.MoveNode(node, move.to)) continue;
         // What moved is read again too: its own relative links lead elsewhere from its place.
-        for (ENode* n : below)
-            changes.push_back({FolderChange::Written, n->GetPath(), {}, false});
+        for (ENode* n : below) changes.push_back({FolderChange::Written, n->GetPath(), {}, false});
         announce.Renamed(move.from, move.to);
         announce.FolderChanged(PathDirectory(move.from));
         announce.FolderChanged(PathDirectory(move.to));
@@ -96,6 +97,35 @@ void MoveNodesBack(EAppSite& site, const std::vector<MovedPath>& movedBack,
         for (ENode* n : below)
             for (ENode* page : site.ResolveWaitingLinks(n))
                 changes.push_back({FolderChange::Written, page->GetPath(), {}, false});
+    }
+}
+
+// A page reached through a symbolic link shows the bytes of the page it leads to: when the undo
+// gave that page back, the link's node is read again too (its links resolve from its own
+// folder).
+void LinkedPages(EAppSite& site, std::vector<FolderChange>& changes) {
+    std::set<std::string> given;
+    for (const FolderChange& change : changes) given.insert(RealPath(change.path));
+    changes.clear();
+    if (!site.Root()) return;
+    for (ENode* node : NodesBelow(site.Root())) {
+        auto* page = dynamic_cast<EHtmlNode*>(node);
+        if (page && page->IsLinkSource() && IsSymbolicLink(page->GetPath()) &&
+            given.count(RealPath(page->GetPath())))
+            changes.push_back({FolderChange::Written, page->GetPath(), {}, false});
+    }
+}
+
+// After a run or a redo: the pages reached through symbolic links to the pages it rewrote.
+void ReadLinkedPagesAgain(const std::vector<PageChange>& pages) {
+    std::map<EAppSite*, std::vector<FolderChange>> bySite;
+    for (const PageChange& page : pages)
+        if (EAppSite* site = ESiteRegistry::Instance().FindTrackedSite(page.path);
+            site && site->GetLoadState() == LoadState::Loaded)
+            bySite[site].push_back({FolderChange::Written, page.path, {}, false});
+    for (auto& [site, changes] : bySite) {
+        LinkedPages(*site, changes);
+        if (!changes.empty()) TakeInChanges(*site, changes, changes.size());
     }
 }
 
@@ -121,8 +151,12 @@ void TakeIn(const HistoryOutcome& out) {
             announce.Removed(path);
         announce.FolderChanged(PathDirectory(path));
     }
-    for (auto& [site, changes] : bySite)
+    for (auto& [site, changes] : bySite) {
+        std::vector<FolderChange> linked = changes;
+        LinkedPages(*site, linked);
+        changes.insert(changes.end(), linked.begin(), linked.end());
         if (!TakeInChanges(*site, changes, changes.size()).taken) announce.Everything();
+    }
 }
 
 }  // namespace
@@ -181,6 +215,7 @@ bool ECommandHistory::ExecuteCommand(std::unique_ptr<ECommand> command) {
     EChanges::Batch batch;
     last_ = std::move(command);
     const HistoryOutcome out = history_.Run(*last_);
+    ReadLinkedPagesAgain(out.record.pages);
     EUiServices& ui = EUiServices::Instance();
     ELog& log = ELog::Instance();
     if (out.status == HistoryOutcome::Status::Refused ||
@@ -251,6 +286,7 @@ bool ECommandHistory::Redo() {
     if (!Prepare(locks)) return false;
     EChanges::Batch batch;
     const HistoryOutcome out = history_.Redo(folder, LoadedSite);
+    ReadLinkedPagesAgain(out.record.pages);
     if (!out.Done() || !out.ok) {
         ReportFailure("Redo failed: " + out.name, out.why);
         return false;

@@ -66,6 +66,9 @@ class SharedHistoryTest : public test::TestHome {
 TEST_F(SharedHistoryTest, EitherProgramUndoesTheOthersCommandsAcrossRestarts) {
     WriteFile("site/style.css", "body { background: url(img/pic.png) }\n");
     WriteFile("site/docs/c.html", "<link rel=stylesheet href=\"../style.css\">\n");
+    // A page reached through a symbolic link reads its links from its own folder.
+    WriteFile("site/c2.html", "<link rel=stylesheet href=style.css>\n");
+    ASSERT_EQ(::symlink("../c2.html", MakeFolder("site/other").append("/alias.html").c_str()), 0);
     const auto start = Snapshot();
     StartWindow();
     ASSERT_TRUE(window_->ExecuteCommand(
