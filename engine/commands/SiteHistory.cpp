@@ -220,6 +220,12 @@ HistoryOutcome ESiteHistory::Undo(const std::string& folder, const SiteOpener& o
         command && !command->MayUndoFromRecord(steps))
         return Refuse(out, RefusalText());
     if (!steps.CanReverse()) return Refuse(out, RefusalText());
+    // An undo the journal could not record would leave a history that neither undoes nor
+    // redoes: the journal is written once first (as it is), so that a folder that cannot take
+    // it (a full disk) stops the undo before anything changed.
+    if (!journal_.Write(entries))
+        return WriteFailed(out, "the undo journal " + journal_.Path() + " could not be written (" +
+                                    std::strerror(errno) + "): nothing was undone");
     ELog::Instance().WriteLogFile("(Undo)\t" + entry.command);
     EWriteAhead::Scope record("(Undo)\t" + entry.command);
     if (!record.Ok()) return WriteFailed(out, NoRecordText());

@@ -218,5 +218,33 @@ TEST_F(RecoverCommandTest, AFullDiskReversesTheMove) {
     EXPECT_EQ(Tw({"recover"}).out, "no interrupted command\n");
 }
 
+// A settings folder too full for the journal: the undo changes nothing and says why, and once
+// there is room again it is undone as any.
+TEST_F(RecoverCommandTest, AFullSettingsFolderStopsTheUndoBeforeItChangesAnything) {
+    const char* script = R"(
+        mount -t tmpfs -o size=512k tw "$CONFIG" || exit 78
+        export TIDEWRIGHT_HOME="$CONFIG"
+        "$TW" mv --site-dir "$SITE" "$SITE/docs" "$SITE/new" >/dev/null 2>&1 || exit 80
+        cp -a "$SITE" "$CONFIG/../moved"
+        dd if=/dev/zero of="$CONFIG/fill" bs=1k 2>/dev/null
+        "$TW" undo --site-dir "$SITE" 2>&1
+        echo "status=$?"
+        diff -r "$CONFIG/../moved" "$SITE" && echo unchanged
+        rm "$CONFIG/fill"
+        "$TW" undo --site-dir "$SITE" 2>&1
+        echo "then=$?")";
+    const auto before = Snapshot();
+    Run run;
+    if (!RunMounting(script, {"CONFIG=" + MakeFolder("config")}, run))
+        GTEST_SKIP() << "cannot mount a file system here (needs user namespaces)";
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("status=1\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("nothing was"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("No space left on device"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("unchanged\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("then=0\n"), std::string::npos) << run.out;
+    EXPECT_EQ(Snapshot(), before);
+}
+
 }  // namespace
 }  // namespace tw
