@@ -69,34 +69,42 @@ std::vector<std::string> EFileLock::HeldLabels() {
 }
 
 bool EFileLock::Acquire(const std::string& path, const LockWait& wait, long* holder,
-                        const std::string& label) {
+                        const std::string& label, LockKind kind) {
     Release();
     if (holder) *holder = 0;
+    const bool file = kind == LockKind::File;
+    // Folder locks are held by key, apart from lock files of the same path.
+    const std::string key = file ? path : kind == LockKind::Folder ? "\x01" + path : "\x02" + path;
     {
         std::lock_guard guard(LocksMutex());
-        auto found = Locks().find(path);
+        auto found = Locks().find(key);
+        // A folder this process holds alone it holds shared too.
+        if (found == Locks().end() && kind == LockKind::SharedFolder)
+            found = Locks().find("\x01" + path);
         if (found != Locks().end()) {
             ++found->second.count;
-            path_ = path;
+            path_ = found->first;
             return true;
         }
     }
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = file ? ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)
+                        : ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
+    const int operation = (kind == LockKind::SharedFolder ? LOCK_SH : LOCK_EX) | LOCK_NB;
     using Clock = std::chrono::steady_clock;
     const auto deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(
                            std::chrono::duration<double>(wait.seconds < 0 ? 0 : wait.seconds));
     bool told = false;
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+        if (::flock(fd, operation) == 0) break;
         const int error = errno;
         if (error != EWOULDBLOCK && error != EINTR) {
             ::close(fd);
             errno = error;
             return false;
         }
-        const long pid = HolderOf(path);
+        const long pid = file ? HolderOf(path) : 0;
         if (holder) *holder = pid;
         if (!told && wait.waiting && (wait.seconds != 0)) wait.waiting(pid);
         told = true;
@@ -109,10 +117,10 @@ bool EFileLock::Acquire(const std::string& path, const LockWait& wait, long* hol
         // Polled rather than blocked in flock: a blocked call would not notice a Ctrl+C.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    WriteHolder(fd);
+    if (file) WriteHolder(fd);
     std::lock_guard guard(LocksMutex());
-    Locks()[path] = {fd, 1, label};
-    path_ = path;
+    Locks()[key] = {fd, 1, label};
+    path_ = key;
     return true;
 }
 
@@ -122,7 +130,9 @@ void EFileLock::Release() {
     auto found = Locks().find(path_);
     if (found != Locks().end() && --found->second.count == 0) {
         // Emptied first: a later reader finds no holder rather than a stale number.
-        [[maybe_unused]] int ignored = ::ftruncate(found->second.fd, 0);
+        if (path_.front() != '\x01' && path_.front() != '\x02') {
+            [[maybe_unused]] int ignored = ::ftruncate(found->second.fd, 0);
+        }
         ::close(found->second.fd);
         Locks().erase(found);
     }

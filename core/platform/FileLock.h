@@ -22,6 +22,11 @@ struct LockWait {
     std::function<bool()> cancelled;
 };
 
+// What is locked: a lock file (made when missing, holding the holder's process number), or a
+// folder itself, alone or shared with other shared holders. A folder's lock is the same for
+// every user and every settings folder that reaches it.
+enum class LockKind { File, Folder, SharedFolder };
+
 class EFileLock {
   public:
     EFileLock() = default;
@@ -36,7 +41,7 @@ class EFileLock {
     // could not be opened; errno tells).
     // `label` is kept with the lock while this process holds it (HeldLabels).
     bool Acquire(const std::string& path, const LockWait& wait, long* holder = nullptr,
-                 const std::string& label = {});
+                 const std::string& label = {}, LockKind kind = LockKind::File);
     void Release();
     bool Held() const { return !path_.empty(); }
     // The lock stays held until the process ends (the kernel drops it then); this object

@@ -2,8 +2,10 @@
 #include "engine/commands/SiteLock.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "core/platform/FileUtils.h"
 #include "core/platform/ProgramFolders.h"
@@ -71,6 +73,30 @@ bool LockSites(const std::vector<std::string>& directories, const LockWait& wait
         if (!lock.Acquire(file, wait, holder, std::string(kSiteLabel) + folder)) return false;
         taken.push_back(std::move(lock));
     }
+    // The folders themselves, which every user and every settings folder share: each site's
+    // alone, and every folder above it shared, so that a command on a site inside another
+    // site and one on that other site wait for each other. (Alone first: a folder held alone
+    // is held shared too.)
+    std::set<std::string> alone, shared;
+    for (const auto& [file, folder] : files) alone.insert(folder);
+    for (const std::string& folder : alone)
+        for (std::string above(PathDirectory(folder)); !above.empty() && !alone.count(above);
+             above = std::string(PathDirectory(above)))
+            shared.insert(above);
+    const auto lockFolders = [&](const std::set<std::string>& folders, LockKind kind) {
+        for (const std::string& folder : folders) {
+            EFileLock lock;
+            if (lock.Acquire(folder, wait, nullptr, {}, kind)) {
+                taken.push_back(std::move(lock));
+            } else if (errno == EWOULDBLOCK) {
+                if (holder) *holder = 0;
+                return false;
+            }  // a folder that cannot be opened (gone, not readable) is no one's to change
+        }
+        return true;
+    };
+    if (!lockFolders(alone, LockKind::Folder) || !lockFolders(shared, LockKind::SharedFolder))
+        return false;
     for (EFileLock& lock : taken) locks.push_back(std::move(lock));
     return true;
 }

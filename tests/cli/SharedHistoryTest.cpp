@@ -15,6 +15,7 @@
 #include "engine/commands/History.h"
 #include "engine/commands/Recovery.h"
 #include "engine/commands/SiteCommands.h"
+#include "engine/commands/SiteLock.h"
 #include "engine/model/SiteLoader.h"
 #include "engine/model/SiteRegistry.h"
 #include "tests/support/TestHome.h"
@@ -239,6 +240,39 @@ TEST_F(SharedHistoryTest, ASiteFolderIsNotRenamedOrMovedFromUnderItsSite) {
     EXPECT_EQ(Snapshot(), start);
     EXPECT_TRUE(site.IsTracking());
     EXPECT_FALSE(window_->CanUndo());
+}
+
+// One lock for everyone: a command on a site waits for one on the same site made with another
+// settings folder (another user), for one on a site that holds it or lies inside it, but not
+// for one on a site beside it.
+TEST_F(SharedHistoryTest, ACommandWaitsForEveryCommandOnItsSiteOrAroundIt) {
+    WriteFile("site/inner/index.html", "<a href=a.html>a</a>\n");
+    WriteFile("site/inner/a.html", "a\n");
+    WriteFile("site/beside/index.html", "b\n");
+    const struct {
+        const char* held;     // the site a command of this process is at work on
+        const char* changed;  // the site the command line is asked to change
+        const char* home;     // its settings folder ("": this test's)
+        bool waits;
+    } cases[] = {
+        {"site", "site", "other-user", true},
+        {"site", "site/inner", "", true},
+        {"site/inner", "site", "", true},
+        {"site/inner", "site/beside", "", false},
+    };
+    for (const auto& c : cases) {
+        std::vector<EFileLock> locks;
+        ASSERT_TRUE(LockSites({PathOf(c.held)}, LockWait{}, locks)) << c.held;
+        std::vector<std::string> args = {"env", "TIDEWRIGHT_LOCK_WAIT=0.2"};
+        if (*c.home) args.push_back("TIDEWRIGHT_HOME=" + MakeFolder(c.home));
+        const std::string made = PathOf(std::string(c.changed) + "/made");
+        args.insert(args.end(), {TW_CLI, "mkdir", "--site-dir", PathOf(c.changed), made});
+        const Run run = RunProgram(args);
+        EXPECT_EQ(run.status, c.waits ? 2 : 0) << c.held << " / " << c.changed << ": " << run.out;
+        EXPECT_EQ(PathExists(made), !c.waits) << c.held << " / " << c.changed;
+        locks.clear();
+        RemoveFolderTree(made);
+    }
 }
 
 }  // namespace
