@@ -156,16 +156,21 @@ HistoryOutcome ESiteHistory::Run(ECommand& command, EAppSite* site) {
     }
     if (site) RememberSiteFiles(*site);
     if (out.record.Empty() || !command.IsUndoable()) return out;
+    Fill(entry, command, out.record);
+    if (!journal_.Add(std::move(entry))) Unrecorded(command, out, std::strerror(errno));
+    return out;
+}
+
+void ESiteHistory::Fill(JournalEntry& entry, const ECommand& command,
+                        const CommandRecord& record) const {
     entry.command = command.Serialize();
     entry.time = std::time(nullptr);
     entry.origin = origin_;
-    entry.redirects = out.record.redirects;
-    entry.answers = out.record.answers;
-    entry.steps = out.record.steps.Save();
-    for (const PageChange& page : out.record.pages)
+    entry.redirects = record.redirects;
+    entry.answers = record.answers;
+    entry.steps = record.steps.Save();
+    for (const PageChange& page : record.pages)
         entry.pages.push_back({page.path, page.stamp, page.undo, page.after});
-    if (!journal_.Add(std::move(entry))) Unrecorded(command, out, std::strerror(errno));
-    return out;
 }
 
 const JournalEntry* ESiteHistory::NextEntry(const std::vector<JournalEntry>& entries, bool undo,
@@ -320,17 +325,10 @@ HistoryOutcome ESiteHistory::Redo(const std::string& folder, const SiteOpener& o
     if (out.record.Empty()) return Refuse(out, "nothing could be done again");
     if (site) RememberSiteFiles(*site);
     JournalEntry again;
-    again.command = command->Serialize();
     again.site = entry.site;
     again.homePage = entry.homePage;
     again.server = entry.server;
-    again.time = std::time(nullptr);
-    again.origin = origin_;
-    again.redirects = out.record.redirects;
-    again.answers = out.record.answers;
-    again.steps = out.record.steps.Save();
-    for (const PageChange& page : out.record.pages)
-        again.pages.push_back({page.path, page.stamp, page.undo, page.after});
+    Fill(again, *command, out.record);
     const JournalEntry undone = std::exchange(entry, std::move(again));
     if (!journal_.Write(entries)) {
         // The journal would still call the command undone.

@@ -75,6 +75,9 @@ class ESiteHistory {
     // caller holds its lock); null, with `out` saying why, when there is none to take.
     JournalEntry* Take(std::vector<JournalEntry>& entries, bool undo, const std::string& folder,
                        HistoryOutcome& out) const;
+    // The journal entry of a command that ran (its site already in `entry`): what it
+    // recorded, when and where.
+    void Fill(JournalEntry& entry, const ECommand& command, const CommandRecord& record) const;
     // Runs the command on the disk and the site, watched; false (with `out` saying why) when
     // it took itself back.
     bool Execute(ECommand& command, EAppSite* site, HistoryOutcome& out);
