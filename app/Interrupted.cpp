@@ -31,6 +31,20 @@ bool SettleInterrupted(QWidget* parent, std::vector<std::string>& changed) {
     std::vector<PendingCommand> pending = FindPendingCommands();
     for (PendingCommand& p : pending) {
         const QString name = Q(CommandNameOf(p.command));
+        // Nobody else changes the sites while the question is open and they are rolled back
+        // (the record itself is held, so another program would take it for a running command;
+        // the window's own commands hold these locks already: taken again within the process).
+        std::vector<EFileLock> locks;
+        LockWait patience;
+        patience.seconds = std::min(2.0, SiteLockPatience());
+        long holder = 0;
+        if (!LockSites(p.sites, patience, locks, &holder)) {
+            QMessageBox::information(parent, "Interrupted Command",
+                                     QString("Another command is changing the site (pid %1): "
+                                             "the rollback waits until it has ended.")
+                                         .arg(holder));
+            return false;
+        }
         QMessageBox box(QMessageBox::Warning, "Interrupted Command", {}, QMessageBox::NoButton,
                         parent);
         box.setTextFormat(Qt::PlainText);
@@ -58,19 +72,6 @@ bool SettleInterrupted(QWidget* parent, std::vector<std::string>& changed) {
             continue;
         }
         if (box.clickedButton() != rollBack) return false;
-        // Nobody else changes the sites while they are rolled back (the window's own commands
-        // hold these locks already: they are taken again within the process).
-        std::vector<EFileLock> locks;
-        LockWait patience;
-        patience.seconds = std::min(2.0, SiteLockPatience());
-        long holder = 0;
-        if (!LockSites(p.sites, patience, locks, &holder)) {
-            QMessageBox::information(parent, "Interrupted Command",
-                                     QString("Another command is changing the site (pid %1): "
-                                             "the rollback waits until it has ended.")
-                                         .arg(holder));
-            return false;
-        }
         RollbackReport report;
         const bool ok = Recover(p, report);
         changed.insert(changed.end(), report.changed.begin(), report.changed.end());
